@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// The current local time as "yyyy-MM-dd HH:mm:ss".
+QString localTimeText();

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The per-user data folder, relative to the installation folder.
+QString dataFolderName();
+// "KVPhone/config.conf": comma-separated key=value pairs in the ANSI code page.
+QString configPath();
+
+// The settings text (at most its first 1023 bytes); empty when missing.
+QString readConfig();
+// Sets one pair: a known key keeps its place, a new key goes to the end.
+void writeConfigValue(const QString& key, const QString& value);
+// One value of the settings text, empty when absent.
+QString configValue(const QString& key);

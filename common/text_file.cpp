@@ -1,0 +1,58 @@
+#include "text_file.h"
+
+#include "ansi_text.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+QString readTextFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return fromAnsi(file.readAll());
+}
+
+namespace {
+bool appendBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Append) &&
+           file.write(bytes) == bytes.size() && file.flush();
+}
+
+bool replaceBytes(const QString& path, const QByteArray& bytes)
+{
+    // QSaveFile writes a temporary file in the same folder and renames it over
+    // the old file only once every byte is on disk.
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
+           file.commit();
+}
+} // namespace
+
+bool writeTextFile(WriteMode mode, const QString& path, const QString& text, const QString& kind)
+{
+    if (!kind.isEmpty() && kind != QLatin1String("txt"))
+        return false;
+    const QByteArray bytes = toAnsi(text);
+    switch (mode) {
+    case WriteMode::Append:
+        return appendBytes(path, bytes);
+    case WriteMode::Replace:
+        return replaceBytes(path, bytes);
+    }
+    return false;
+}
+
+bool fileExists(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > 0)
+        return true;
+    QFile file(path);
+    return info.isFile() && file.open(QIODevice::ReadOnly);
+}

@@ -1,0 +1,147 @@
+#include "ansi_text.h"
+#include "settings.h"
+#include "text_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+// Runs each test in a fresh installation folder holding an empty data folder.
+class SettingsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previous = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(m_folder.path()));
+        ASSERT_TRUE(QDir().mkdir(dataFolderName()));
+    }
+    void TearDown() override { QDir::setCurrent(m_previous); }
+
+    static void putConfig(const QByteArray& bytes)
+    {
+        QFile file(configPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static QByteArray configBytes()
+    {
+        QFile file(configPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_previous;
+};
+
+struct EditCase
+{
+    const char* name;
+    QByteArray before;  // empty: no file
+    QString key;
+    QString value;
+    QByteArray after;
+};
+
+class ConfigEditTest : public SettingsTest, public testing::WithParamInterface<EditCase>
+{
+};
+
+TEST_P(ConfigEditTest, RewritesTheWholeFileInOrder)
+{
+    const EditCase& c = GetParam();
+    if (!c.before.isEmpty())
+        putConfig(c.before);
+    writeConfigValue(c.key, c.value);
+    EXPECT_EQ(configBytes(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, ConfigEditTest,
+    testing::Values(
+        EditCase{"VersionIntoMissingFile", "", "version", "1.8", "version=1.8"},
+        EditCase{"NewKeyGoesLast", "version=1.8", "user", "13800000001",
+                 "version=1.8,user=13800000001"},
+        EditCase{"ChangedKeyKeepsItsPlace", "version=1.8,user=1,pwd=abc", "user", "2",
+                 "version=1.8,user=2,pwd=abc"},
+        EditCase{"LastKeyChanged", "version=1.8,user=1,pwd=abc", "pwd", "", "version=1.8,user=1,pwd="},
+        EditCase{"FirstKeyChanged", "version=1.7,user=1", "version", "1.8", "version=1.8,user=1"},
+        EditCase{"PairWithoutEqualsKept", "junk,user=1", "user", "2", "junk,user=2"},
+        EditCase{"PairWithoutEqualsKeptWhenAdding", "junk", "user", "2", "junk,user=2"},
+        EditCase{"ValueWithEqualsSign", "a=1", "pwd", "x=y", "a=1,pwd=x=y"},
+        EditCase{"NameIsExact", "users=1", "user", "2", "users=1,user=2"},
+        EditCase{"ChineseValueInAnsi", "a=1", "name", QString::fromUtf8("张三"),
+                 "a=1,name=\xD5\xC5\xC8\xFD"}),
+    [](const testing::TestParamInfo<EditCase>& info) { return info.param.name; });
+
+TEST_F(SettingsTest, EmptyKeyChangesNothing)
+{
+    putConfig("version=1.8");
+    writeConfigValue("", "x");
+    EXPECT_EQ(configBytes(), "version=1.8");
+}
+
+TEST_F(SettingsTest, EmptyValueReadsAsEmpty)
+{
+    writeConfigValue("pwd", "");
+    EXPECT_EQ(configBytes(), "pwd=");
+    EXPECT_EQ(configValue("pwd"), "");
+}
+
+TEST_F(SettingsTest, OnlyTheFirst1023BytesAreRead)
+{
+    putConfig("a=" + QByteArray(1998, 'x'));
+    EXPECT_EQ(readConfig().size(), 1023);
+    writeConfigValue("b", "1");
+    EXPECT_EQ(configBytes(), "a=" + QByteArray(1021, 'x') + ",b=1");
+}
+
+TEST_F(SettingsTest, ZeroByteEndsTheSettingsText)
+{
+    putConfig(QByteArray("user=1\0junk", 11));
+    EXPECT_EQ(readConfig(), "user=1");
+}
+
+TEST_F(SettingsTest, MissingDataFolderFailsSilently)
+{
+    ASSERT_TRUE(QDir(dataFolderName()).removeRecursively());
+    writeConfigValue("version", "1.8");
+    EXPECT_EQ(readConfig(), "");
+    EXPECT_FALSE(QFile::exists(configPath()));
+}
+
+TEST_F(SettingsTest, ReplaceLeavesNoTemporaryFilesBehind)
+{
+    putConfig("version=1.8");
+    writeConfigValue("user", "1");
+    EXPECT_EQ(QDir(dataFolderName()).entryList(QDir::Files), QStringList{"config.conf"});
+}
+
+TEST_F(SettingsTest, TextFilesAppendReplaceAndRefuseUnknownKinds)
+{
+    const QString path = dataFolderName() + "/calledLog1.called";
+    EXPECT_TRUE(writeTextFile(WriteMode::Append, path, QString::fromUtf8("一,")));
+    EXPECT_TRUE(writeTextFile(WriteMode::Append, path, "two", "txt"));
+    EXPECT_EQ(readTextFile(path), QString::fromUtf8("一,two"));
+    EXPECT_TRUE(writeTextFile(WriteMode::Replace, path, "three"));
+    EXPECT_EQ(readTextFile(path), "three");
+    EXPECT_FALSE(writeTextFile(WriteMode::Replace, path, "four", "bin"));
+    EXPECT_EQ(readTextFile(path), "three");
+    EXPECT_FALSE(writeTextFile(WriteMode::Replace, "missing-folder/x.chat", "x"));
+    EXPECT_EQ(readTextFile("missing.chat"), "");
+}
+
+TEST_F(SettingsTest, FileExistsNeedsAFile)
+{
+    EXPECT_FALSE(fileExists(""));
+    EXPECT_FALSE(fileExists("nothing-here"));
+    EXPECT_FALSE(fileExists(dataFolderName()));
+    putConfig("");
+    EXPECT_TRUE(fileExists(configPath()));  // empty, but readable
+    putConfig("a=1");
+    EXPECT_TRUE(fileExists(configPath()));
+}
+} // namespace
