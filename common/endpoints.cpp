@@ -63,7 +63,7 @@ Endpoints Endpoints::fromText(const QString& text)
         if (value.isEmpty())
             continue;
         if (name == QLatin1String("SipServer")) {
-            endpoints.m_sipServer = value;
+            endpoints.setSipServer(value);
             continue;
         }
         for (const EndpointName& entry : kEndpointNames) {
@@ -72,6 +72,16 @@ Endpoints Endpoints::fromText(const QString& text)
         }
     }
     return endpoints;
+}
+
+void Endpoints::setSipServer(const QString& value)
+{
+    const qsizetype colon = value.lastIndexOf(QLatin1Char(':'));
+    bool isPort = false;
+    const int port = colon < 0 ? 0 : value.mid(colon + 1).toInt(&isPort);
+    const bool hasPort = isPort && port > 0 && port < 65536;
+    m_sipServer = hasPort ? value.left(colon) : value;
+    m_sipPort = hasPort ? port : kDefaultSipPort;
 }
 
 QString Endpoints::baseUrl(Endpoint endpoint) const

@@ -18,7 +18,7 @@ enum class Endpoint {
 class Endpoints
 {
 public:
-    static constexpr int kSipPort = 10090;
+    static constexpr int kDefaultSipPort = 10090;
 
     // The settings of the installation, loaded once from "servers.conf" in
     // the current folder.
@@ -30,12 +30,16 @@ public:
 
     // "http://host:port" or the configured http(s) base, without trailing '/'.
     QString baseUrl(Endpoint endpoint) const;
-    // The SIP server's host name or address.
+    // The SIP server's host name or address, and its port ("SipServer=host"
+    // or "SipServer=host:port"; 10090 unless given).
     QString sipServer() const { return m_sipServer; }
+    int sipPort() const { return m_sipPort; }
 
 private:
     Endpoints();
+    void setSipServer(const QString& value);
 
     QHash<Endpoint, QString> m_bases;
     QString m_sipServer;
+    int m_sipPort = kDefaultSipPort;
 };

@@ -16,6 +16,7 @@ TEST(Endpoints, DefaultsAreTheLocalService)
     EXPECT_EQ(endpoints.baseUrl(Endpoint::WapServer), "http://127.0.0.1:8898");
     EXPECT_EQ(endpoints.baseUrl(Endpoint::NumberLocationServer), "http://127.0.0.1:8898");
     EXPECT_EQ(endpoints.sipServer(), "127.0.0.1");
+    EXPECT_EQ(endpoints.sipPort(), 10090);
 }
 
 TEST(Endpoints, FileOverridesSomeKeys)
@@ -36,6 +37,9 @@ TEST(Endpoints, FileOverridesSomeKeys)
     EXPECT_EQ(endpoints.baseUrl(Endpoint::WebSite), "https://www.example.test");
     EXPECT_EQ(endpoints.baseUrl(Endpoint::PayServer), "http://127.0.0.1:8898");
     EXPECT_EQ(endpoints.sipServer(), "sip.example.test");
+    EXPECT_EQ(endpoints.sipPort(), 10090);
+    EXPECT_EQ(Endpoints::fromText("SipServer=127.0.0.1:15060").sipPort(), 15060);
+    EXPECT_EQ(Endpoints::fromText("SipServer=127.0.0.1:15060").sipServer(), "127.0.0.1");
 }
 
 TEST(ServiceUrl, KeepsKeyOrderAndPlainValuesUnchanged)
