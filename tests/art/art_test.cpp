@@ -101,6 +101,9 @@ TEST_F(ArtFiles, styleSheetParsesAndNamesOnlyExistingPictures)
                 warnings << message;
         });
     {
+        // Needs no display: the sheet is parsed when the widgets are polished.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         int argc = 1;
         char name[] = "test_art";
         char* argv[] = {name, nullptr};
