@@ -54,10 +54,7 @@ httplib::Server::Handler guarded(AccountApi* api, Answerer answerer, const char*
 }
 } // namespace
 
-AccountApi::AccountApi(SqliteDatabase& db, const std::string& sipDomain)
-    : m_accounts(db, sipDomain), m_dialbacks(db), m_updates(db)
-{
-}
+AccountApi::AccountApi(SqliteDatabase& db) : m_accounts(db), m_dialbacks(db), m_updates(db) {}
 
 void AccountApi::install(httplib::Server& server)
 {

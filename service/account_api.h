@@ -13,7 +13,7 @@
 class AccountApi
 {
 public:
-    AccountApi(SqliteDatabase& db, const std::string& sipDomain);
+    AccountApi(SqliteDatabase& db);
 
     void install(httplib::Server& server);
 

@@ -4,11 +4,6 @@
 
 #include <charconv>
 
-AccountStore::AccountStore(SqliteDatabase& db, std::string sipDomain)
-    : m_db(db), m_sipDomain(std::move(sipDomain))
-{
-}
-
 std::optional<Account> AccountStore::byPhone(std::string_view phone)
 {
     return find("phone", phone);
@@ -61,10 +56,9 @@ std::int64_t AccountStore::create(const std::string& phone, const std::string& p
         .bind(5, dateText(kTrialDays))
         .run();
     const std::int64_t uid = m_db.lastInsertId();
-    m_db.prepare("INSERT OR REPLACE INTO subscriber (username, domain, password) VALUES (?, ?, ?)")
+    m_db.prepare("INSERT OR REPLACE INTO subscriber (username, password) VALUES (?, ?)")
         .bind(1, phone)
-        .bind(2, m_sipDomain)
-        .bind(3, password)
+        .bind(2, password)
         .run();
     transaction.commit();
     return uid;

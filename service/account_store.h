@@ -13,7 +13,7 @@
 class AccountStore
 {
 public:
-    AccountStore(SqliteDatabase& db, std::string sipDomain);
+    explicit AccountStore(SqliteDatabase& db) : m_db(db) {}
 
     std::optional<Account> byPhone(std::string_view phone);
     std::optional<Account> byUid(std::string_view uid);
@@ -32,5 +32,4 @@ private:
     std::optional<Account> find(std::string_view column, std::string_view value);
 
     SqliteDatabase& m_db;
-    std::string m_sipDomain;
 };

@@ -39,10 +39,7 @@ int moneyYuan(const std::string& text)
 }
 } // namespace
 
-CardRecharge::CardRecharge(SqliteDatabase& db, const std::string& sipDomain)
-    : m_accounts(db, sipDomain), m_recharges(db)
-{
-}
+CardRecharge::CardRecharge(SqliteDatabase& db) : m_accounts(db), m_recharges(db) {}
 
 void CardRecharge::install(httplib::Server& server)
 {

@@ -11,7 +11,7 @@
 class CardRecharge
 {
 public:
-    CardRecharge(SqliteDatabase& db, const std::string& sipDomain);
+    CardRecharge(SqliteDatabase& db);
 
     void install(httplib::Server& server);
 

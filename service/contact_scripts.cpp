@@ -53,10 +53,7 @@ httplib::Server::Handler guarded(ContactScripts* scripts, Answerer answerer,
 }
 } // namespace
 
-ContactScripts::ContactScripts(SqliteDatabase& db, const std::string& sipDomain)
-    : m_accounts(db, sipDomain), m_contacts(db)
-{
-}
+ContactScripts::ContactScripts(SqliteDatabase& db) : m_accounts(db), m_contacts(db) {}
 
 void ContactScripts::install(httplib::Server& server)
 {

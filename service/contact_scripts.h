@@ -13,7 +13,7 @@
 class ContactScripts
 {
 public:
-    ContactScripts(SqliteDatabase& db, const std::string& sipDomain);
+    ContactScripts(SqliteDatabase& db);
 
     void install(httplib::Server& server);
 

@@ -50,11 +50,11 @@ int serve(SqliteDatabase& db, const ServiceOptions& options)
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    AccountApi accountApi(db, options.sipDomain);
-    ContactScripts contactScripts(db, options.sipDomain);
-    CardRecharge cardRecharge(db, options.sipDomain);
+    AccountApi accountApi(db);
+    ContactScripts contactScripts(db);
+    CardRecharge cardRecharge(db);
     NumberLocation numberLocation;
-    WebPages webPages(db, options.sipDomain);
+    WebPages webPages(db);
 
     httplib::Server api;
     httplib::Server web;
@@ -98,7 +98,7 @@ int main(int argc, char** argv)
     try {
         std::filesystem::create_directories(options->dataFolder);
         SqliteDatabase db(options->databasePath());
-        prepareServiceDatabase(db, options->sipDomain);
+        prepareServiceDatabase(db);
         if (!options->publishVersion.empty())
             return publish(db, *options);
         return serve(db, *options);

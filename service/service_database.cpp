@@ -140,7 +140,7 @@ std::string demoCardDigits(const char* payType, int length, int index)
     return digits + suffix;
 }
 
-void seedAccounts(SqliteDatabase& db, const std::string& sipDomain)
+void seedAccounts(SqliteDatabase& db)
 {
     for (const DemoAccount& demo : kDemoAccounts) {
         db.prepare("INSERT INTO account (uid, phone, password, user_type, balance_fen, "
@@ -158,11 +158,9 @@ void seedAccounts(SqliteDatabase& db, const std::string& sipDomain)
             .bind(10, demo.package ? dateText(20) : "")
             .bind(11, std::int64_t(demo.package ? 420 : 0))
             .run();
-        db.prepare("INSERT OR REPLACE INTO subscriber (username, domain, password) "
-                   "VALUES (?, ?, ?)")
+        db.prepare("INSERT OR REPLACE INTO subscriber (username, password) VALUES (?, ?)")
             .bind(1, demo.phone)
-            .bind(2, sipDomain)
-            .bind(3, kDemoPassword)
+            .bind(2, kDemoPassword)
             .run();
     }
     ContactStore contacts(db);
@@ -189,7 +187,7 @@ void seedCards(SqliteDatabase& db)
 }
 } // namespace
 
-void prepareServiceDatabase(SqliteDatabase& db, const std::string& sipDomain)
+void prepareServiceDatabase(SqliteDatabase& db)
 {
     auto lock = db.lock();
     SqliteTransaction transaction(db);
@@ -202,7 +200,7 @@ void prepareServiceDatabase(SqliteDatabase& db, const std::string& sipDomain)
         empty = count.number(0) == 0;
     }
     if (empty) {
-        seedAccounts(db, sipDomain);
+        seedAccounts(db);
         seedCards(db);
     }
     transaction.commit();

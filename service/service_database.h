@@ -7,4 +7,4 @@
 // Creates the tables of the service (and the SIP server's "subscriber" table
 // when it is missing) and, on a file without accounts, the demo data the
 // README lists.
-void prepareServiceDatabase(SqliteDatabase& db, const std::string& sipDomain);
+void prepareServiceDatabase(SqliteDatabase& db);

@@ -14,7 +14,7 @@ bool parsePort(std::string_view text, int& port)
 const char* ServiceOptions::usage()
 {
     return "usage: kelvox-service [--data FOLDER] [--host ADDRESS] [--api-port PORT]\n"
-           "                      [--web-port PORT] [--sip-domain DOMAIN]\n"
+           "                      [--web-port PORT]\n"
            "       kelvox-service [--data FOLDER] --publish VERSION PACKAGE.zip\n"
            "A port of 0 takes a free one; the ports in use are printed as\n"
            "\"listening api=PORT web=PORT\" once the service answers.\n";
@@ -36,8 +36,6 @@ std::optional<ServiceOptions> ServiceOptions::parse(int argc, char** argv, std::
             options.dataFolder = value;
         else if (name == "--host")
             options.host = value;
-        else if (name == "--sip-domain")
-            options.sipDomain = value;
         else if (name == "--api-port")
             valid = parsePort(value, options.apiPort);
         else if (name == "--web-port")

@@ -10,7 +10,6 @@ struct ServiceOptions
     std::string host = "127.0.0.1";
     int apiPort = 8899; // account API and message server
     int webPort = 8898; // web site, contact scripts, pay and location services
-    std::string sipDomain = "127.0.0.1";
     // Publish an update package instead of serving: version and zip file.
     std::string publishVersion;
     std::string publishFile;

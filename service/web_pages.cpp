@@ -143,10 +143,7 @@ httplib::Server::Handler htmlHandler(PageMaker maker)
 }
 } // namespace
 
-WebPages::WebPages(SqliteDatabase& db, const std::string& sipDomain)
-    : m_accounts(db, sipDomain), m_dialbacks(db), m_recharges(db)
-{
-}
+WebPages::WebPages(SqliteDatabase& db) : m_accounts(db), m_dialbacks(db), m_recharges(db) {}
 
 void WebPages::install(httplib::Server& server)
 {

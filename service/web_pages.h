@@ -13,7 +13,7 @@
 class WebPages
 {
 public:
-    WebPages(SqliteDatabase& db, const std::string& sipDomain);
+    WebPages(SqliteDatabase& db);
 
     void install(httplib::Server& server);
 
