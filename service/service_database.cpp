@@ -74,6 +74,10 @@ CREATE TABLE IF NOT EXISTS update_package (
     published TEXT NOT NULL,
     data BLOB NOT NULL
 );
+CREATE TABLE IF NOT EXISTS forced_result (
+    path TEXT PRIMARY KEY,
+    result TEXT NOT NULL
+);
 CREATE TABLE IF NOT EXISTS dialback (
     id INTEGER PRIMARY KEY,
     uid INTEGER NOT NULL REFERENCES account (uid),
