@@ -3,6 +3,7 @@
 #include "tone_file.h"
 
 #include <cstdio>
+#include <linphone/logging.h>
 #include <linphone/lpconfig.h>
 #include <vector>
 
@@ -59,7 +60,8 @@ void NetworkSimulator::createCore()
 
     m_events.call_state_changed = &NetworkSimulator::onCallState;
     m_events.text_received = &NetworkSimulator::onText;
-    linphone_core_disable_logs();
+    // Without a sound card the engine reports errors it can live with.
+    linphone_logging_service_set_log_level(linphone_logging_service_get(), LinphoneLogLevelFatal);
     m_core = linphone_core_new(&m_events, rc.c_str(), nullptr, this);
     linphone_core_set_user_agent(m_core, "kelvox-network", "1.0");
     linphone_core_enable_video(m_core, false, false);
