@@ -23,7 +23,7 @@ NetworkSimulator* simulatorOf(LinphoneCore* core)
 } // namespace
 
 NetworkSimulator::NetworkSimulator(SqliteDatabase& db, SimulatorOptions options)
-    : m_dialbacks(db), m_options(std::move(options))
+    : m_accounts(db), m_charges(db), m_dialbacks(db), m_options(std::move(options))
 {
     createCore();
     addAccount(kGatewayAccount, m_options.gatewayPassword);
@@ -168,11 +168,28 @@ void NetworkSimulator::callStateChanged(LinphoneCall* call, LinphoneCallState st
 void NetworkSimulator::incomingCall(LinphoneCall* call)
 {
     CallPlan plan;
-    plan.farEnd = farEndFor(userOf(linphone_call_get_to_address(call)));
-    if (plan.farEnd == FarEnd::Busy || plan.farEnd == FarEnd::NoNumber)
+    plan.called = networkNumber(userOf(linphone_call_get_to_address(call)));
+    plan.farEnd = farEndFor(plan.called);
+    if (plan.farEnd == FarEnd::Busy || plan.farEnd == FarEnd::NoNumber) {
         plan.declineDue = true;
+        plan.declineReason =
+            plan.farEnd == FarEnd::Busy ? LinphoneReasonBusy : LinphoneReasonNotFound;
+    }
     if (plan.farEnd == FarEnd::Tone || plan.farEnd == FarEnd::HangUp)
         plan.answerAt = Clock::now() + kRingTime;
+    // The chat echo number is a subscriber: calling it is free.
+    const auto caller = plan.called == kChatEchoNumber
+                            ? std::nullopt
+                            : m_accounts.byPhone(userOf(linphone_call_get_remote_address(call)));
+    if (caller) {
+        plan.payerUid = caller->uid;
+        // Trial users only call back; nobody calls out without credit.
+        if (!CallCharges::mayCall(*caller)) {
+            plan.declineDue = true;
+            plan.declineReason = LinphoneReasonForbidden;
+            plan.answerAt = Clock::time_point::max();
+        }
+    }
     m_calls.emplace(linphone_call_ref(call), plan);
 }
 
@@ -208,12 +225,25 @@ void NetworkSimulator::connected(LinphoneCall*, CallPlan& plan)
     }
 }
 
-void NetworkSimulator::ended(LinphoneCall*, CallPlan& plan)
+void NetworkSimulator::ended(LinphoneCall* call, CallPlan& plan)
 {
     if (plan.dialbackId != 0 && !plan.connected)
         m_dialbacks.finish(plan.dialbackId, "unanswered");
+    // Only a far end that answered costs anything.
+    if (plan.connected && (plan.farEnd == FarEnd::Tone || plan.farEnd == FarEnd::HangUp))
+        charge(call, plan);
+    plan.connected = false;
     plan.answerAt = plan.hangUpAt = Clock::time_point::max();
     plan.declineDue = false;
+}
+
+void NetworkSimulator::charge(LinphoneCall* call, const CallPlan& plan)
+{
+    const auto payer = m_accounts.byUid(std::to_string(plan.payerUid));
+    if (!payer)
+        return;
+    m_charges.charge(*payer, plan.called, plan.dialbackId != 0 ? "dialback" : "direct",
+                     linphone_call_get_duration(call));
 }
 
 void NetworkSimulator::runDueActions()
@@ -226,8 +256,7 @@ void NetworkSimulator::runDueActions()
     for (auto& [call, plan] : due) {
         if (plan->declineDue) {
             plan->declineDue = false;
-            linphone_call_decline(call, plan->farEnd == FarEnd::Busy ? LinphoneReasonBusy
-                                                                     : LinphoneReasonNotFound);
+            linphone_call_decline(call, plan->declineReason);
         } else if (now >= plan->answerAt) {
             plan->answerAt = Clock::time_point::max();
             linphone_call_accept(call);
@@ -270,7 +299,9 @@ void NetworkSimulator::placeQueuedDialback()
         return;
     }
     CallPlan plan;
-    plan.farEnd = farEndFor(dialback->called);
+    plan.called = networkNumber(dialback->called);
+    plan.farEnd = farEndFor(plan.called);
     plan.dialbackId = dialback->id;
+    plan.payerUid = dialback->uid;
     m_calls.emplace(linphone_call_ref(call), plan);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "account_store.h"
+#include "call_charges.h"
 #include "dialback_queue.h"
 #include "far_end.h"
 
@@ -19,7 +21,7 @@ struct SimulatorOptions
 
 // The telephone network behind the SIP server. Registered as the gateway
 // account, it takes every call to a number that is no subscriber and plays
-// the far end its number calls for; registered as the chat echo number, it
+// the far end its number calls for, charging the caller; registered as the chat echo number, it
 // sends every text message back; and it places the dial-back calls the web
 // API queues: it rings the subscriber and, once answered, acts as the number
 // the subscriber asked for.
@@ -46,10 +48,13 @@ private:
     struct CallPlan
     {
         FarEnd farEnd = FarEnd::Tone;
+        std::string called; // the network number
         bool declineDue = false;
+        LinphoneReason declineReason = LinphoneReasonBusy;
         Clock::time_point answerAt = Clock::time_point::max();
         Clock::time_point hangUpAt = Clock::time_point::max();
         std::int64_t dialbackId = 0; // 0 for calls from subscribers
+        std::int64_t payerUid = 0;   // the subscriber who pays for the call
         bool connected = false;
     };
 
@@ -65,9 +70,12 @@ private:
     void incomingCall(LinphoneCall* call);
     void connected(LinphoneCall* call, CallPlan& plan);
     void ended(LinphoneCall* call, CallPlan& plan);
+    void charge(LinphoneCall* call, const CallPlan& plan);
     void runDueActions();
     void placeQueuedDialback();
 
+    AccountStore m_accounts;
+    CallCharges m_charges;
     DialbackQueue m_dialbacks;
     SimulatorOptions m_options;
     LinphoneCoreVTable m_events{};
