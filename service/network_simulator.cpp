@@ -249,21 +249,30 @@ void NetworkSimulator::charge(LinphoneCall* call, const CallPlan& plan)
 void NetworkSimulator::runDueActions()
 {
     const auto now = Clock::now();
-    // Copies: accepting or ending a call reports states that change the map.
-    std::vector<std::pair<LinphoneCall*, CallPlan*>> due;
-    for (auto& [call, plan] : m_calls)
-        due.emplace_back(call, &plan);
-    for (auto& [call, plan] : due) {
-        if (plan->declineDue) {
-            plan->declineDue = false;
-            linphone_call_decline(call, plan->declineReason);
-        } else if (now >= plan->answerAt) {
-            plan->answerAt = Clock::time_point::max();
-            linphone_call_accept(call);
-        } else if (now >= plan->hangUpAt) {
-            plan->hangUpAt = Clock::time_point::max();
-            linphone_call_terminate(call);
-        }
+    // Acting on a call reports states that may change the table: walk a list
+    // of its calls and look each plan up again.
+    std::vector<LinphoneCall*> calls;
+    for (const auto& entry : m_calls)
+        calls.push_back(linphone_call_ref(entry.first));
+    for (LinphoneCall* call : calls) {
+        const auto found = m_calls.find(call);
+        if (found != m_calls.end())
+            act(call, found->second, now);
+        linphone_call_unref(call);
+    }
+}
+
+void NetworkSimulator::act(LinphoneCall* call, CallPlan& plan, Clock::time_point now)
+{
+    if (plan.declineDue) {
+        plan.declineDue = false;
+        linphone_call_decline(call, plan.declineReason);
+    } else if (now >= plan.answerAt) {
+        plan.answerAt = Clock::time_point::max();
+        linphone_call_accept(call);
+    } else if (now >= plan.hangUpAt) {
+        plan.hangUpAt = Clock::time_point::max();
+        linphone_call_terminate(call);
     }
 }
 

@@ -72,6 +72,7 @@ private:
     void ended(LinphoneCall* call, CallPlan& plan);
     void charge(LinphoneCall* call, const CallPlan& plan);
     void runDueActions();
+    void act(LinphoneCall* call, CallPlan& plan, Clock::time_point now);
     void placeQueuedDialback();
 
     AccountStore m_accounts;
