@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <linphone/core.h>
+#include <linphone/logging.h>
 #include <linphone/lpconfig.h>
 #include <thread>
 
@@ -182,6 +183,9 @@ int linphoneInit()
     sipEvents = LinphoneCoreVTable{};
     fillSipEvents(sipEvents);
     linphone_core_disable_logs();
+    // 5.1 still prints errors (no sound card, ...) after that; the program
+    // writes no diagnostic output at all.
+    linphone_logging_service_set_log_level_mask(linphone_logging_service_get(), 0);
     pendingAuth = PendingAuth{};
 
     keepStorageBesideConfig(config);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iostream>
 #include <linphone/core.h>
+#include <linphone/logging.h>
 #include <linphone/lpconfig.h>
 #include <map>
 #include <poll.h>
@@ -119,7 +120,7 @@ void createCore()
     events.registration_state_changed = onRegistration;
     events.call_state_changed = onCallState;
     events.text_received = onText;
-    linphone_core_disable_logs();
+    linphone_logging_service_set_log_level_mask(linphone_logging_service_get(), 0);
     const std::string rc = agent.folder + "/agentrc";
     writeConfig(rc);
     agent.core = linphone_core_new(&events, rc.c_str(), nullptr, nullptr);
