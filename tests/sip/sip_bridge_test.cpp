@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <linphone/core.h>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -191,6 +192,180 @@ TEST_F(SipBridgeTest, IncomingCallShowsTheCallerAndIsAnswered)
     EXPECT_FALSE(farEnd.waitFor("state LinphoneCallEnd").isEmpty());
     EXPECT_EQ(slotCall(INCOMING_SLOT), nullptr);
     linphoneEndCall(INCOMING_SLOT); // an empty line ends nothing
+}
+ChatEntry chatEntry(int index)
+{
+    std::lock_guard lock(sipLock);
+    return chatEntries[size_t(index)];
+}
+
+int entryWithPendingText()
+{
+    std::lock_guard lock(sipLock);
+    for (int i = 0; i < kChatEntryCount; ++i) {
+        if (!chatEntries[size_t(i)].pendingText.isEmpty()) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// What the main window's poll does with a received text.
+QString takePendingText(int index)
+{
+    std::lock_guard lock(sipLock);
+    return std::exchange(chatEntries[size_t(index)].pendingText, QString());
+}
+
+TEST_F(SipBridgeTest, ChatTextsTravelBothWaysInChinese)
+{
+    const SipAccount softphone = TestSipServer::addAccount();
+    registerSoftphone(softphone);
+    FarEnd farEnd(TestSipServer::addAccount());
+
+    linphoneCreateChatRoom(0, farEnd.number());
+    LinphoneChatRoom* room = chatEntry(0).room;
+    ASSERT_NE(room, nullptr);
+    linphoneCreateChatRoom(0, farEnd.number());
+    EXPECT_EQ(chatEntry(0).room, room);
+
+    linphoneSendMessage(0, ""); // sends nothing: the first text the far end gets is the next
+    linphoneSendMessage(0, "你好，世界 hello");
+    EXPECT_TRUE(farEnd.waitFor("message ").endsWith(" 你好，世界 hello"));
+
+    farEnd.command("send " + softphone.number + " 收到，谢谢");
+    ASSERT_TRUE(waitUntil([] { return entryWithPendingText() >= 0; }));
+    const int index = entryWithPendingText();
+    EXPECT_EQ(index, 0) << "the reply should join the open conversation";
+    EXPECT_EQ(chatEntry(index).peer, farEnd.number());
+    EXPECT_EQ(takePendingText(index), "收到，谢谢");
+
+    linphoneDestroyChatRoom(0);
+    EXPECT_TRUE(chatEntry(0).peer.isEmpty());
+    EXPECT_EQ(chatEntry(0).room, nullptr);
+}
+
+TEST_F(SipBridgeTest, OverlongSenderNumberIsCutTo30Characters)
+{
+    const SipAccount softphone = TestSipServer::addAccount();
+    registerSoftphone(softphone);
+    FarEnd farEnd(TestSipServer::addAccount(34));
+
+    farEnd.command("send " + softphone.number + " hi");
+    ASSERT_TRUE(waitUntil([] { return entryWithPendingText() >= 0; }));
+    EXPECT_EQ(chatEntry(entryWithPendingText()).peer, farEnd.number().left(30));
+}
+
+TEST_F(SipBridgeTest, SecondTextBeforeThePollTookTheFirstIsLost)
+{
+    const SipAccount softphone = TestSipServer::addAccount();
+    registerSoftphone(softphone);
+    FarEnd farEnd(TestSipServer::addAccount());
+
+    for (const char* text : {"一", "二"}) {
+        farEnd.command(QString("send %1 %2").arg(softphone.number, text));
+        ASSERT_EQ(farEnd.waitFor("sent "), "sent LinphoneChatMessageStateDelivered");
+    }
+    const int index = entryWithPendingText();
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(takePendingText(index), "一");
+
+    farEnd.command("send " + softphone.number + " 三");
+    ASSERT_TRUE(waitUntil([&] { return !chatEntry(index).pendingText.isEmpty(); }));
+    EXPECT_EQ(takePendingText(index), "三");
+}
+
+TEST_F(SipBridgeTest, SixteenthConversationIsLost)
+{
+    const SipAccount softphone = TestSipServer::addAccount();
+    registerSoftphone(softphone);
+    FarEnd farEnd(TestSipServer::addAccount());
+    for (int i = 0; i < kChatEntryCount; ++i) {
+        linphoneCreateChatRoom(i, QString("1370000%1").arg(i, 4, 10, QChar('0')));
+    }
+
+    farEnd.command("send " + softphone.number + " 第十六个");
+    ASSERT_EQ(farEnd.waitFor("sent "), "sent LinphoneChatMessageStateDelivered");
+    EXPECT_EQ(entryWithPendingText(), -1);
+    for (int i = 0; i < kChatEntryCount; ++i) {
+        EXPECT_NE(chatEntry(i).peer, farEnd.number());
+    }
+}
+int conferenceSize()
+{
+    std::lock_guard lock(sipLock);
+    LinphoneConference* conference = linphone_core_get_conference(sipCore);
+    return conference ? linphone_conference_get_participant_count(conference) : 0;
+}
+
+void callAndWaitForMedia(int slot, FarEnd& farEnd)
+{
+    linphoneCall(slot, farEnd.number().toUtf8());
+    ASSERT_TRUE(waitForText(slot, "Call answered"));
+    ASSERT_FALSE(farEnd.waitFor("state LinphoneCallStreamsRunning").isEmpty());
+}
+
+TEST_F(SipBridgeTest, TwoCallsWithRunningMediaAreJoinedAndEitherMayEnd)
+{
+    registerSoftphone(TestSipServer::addAccount());
+    FarEnd first(TestSipServer::addAccount(), true);
+    FarEnd second(TestSipServer::addAccount(), true);
+
+    callAndWaitForMedia(0, first);
+    // A lone call stays a plain call through several pumps.
+    EXPECT_FALSE(waitUntil([] { return conferenceSize() > 0; }, 500));
+
+    callAndWaitForMedia(1, second);
+    ASSERT_TRUE(waitUntil([] { return conferenceSize() == 2; }));
+
+    first.command("hangup");
+    ASSERT_TRUE(waitForText(0, "Call ended")) << first.transcript().toStdString();
+    EXPECT_EQ(slotCall(0), nullptr);
+    EXPECT_NE(slotCall(1), nullptr);
+    EXPECT_FALSE(second.saw("state LinphoneCallEnd"));
+
+    linphoneEndCall(1);
+    EXPECT_FALSE(second.waitFor("state LinphoneCallEnd").isEmpty());
+}
+
+TEST_F(SipBridgeTest, AnsweredIncomingCallJoinsARunningCall)
+{
+    const SipAccount softphone = TestSipServer::addAccount();
+    registerSoftphone(softphone);
+    FarEnd called(TestSipServer::addAccount(), true);
+    FarEnd caller(TestSipServer::addAccount());
+
+    callAndWaitForMedia(0, called);
+    caller.command("call " + softphone.number);
+    ASSERT_TRUE(waitUntil([] { return slotCall(INCOMING_SLOT) != nullptr; }));
+    linphoneAcceptCall();
+    ASSERT_TRUE(waitForText(INCOMING_SLOT, "Call answered"));
+    ASSERT_TRUE(waitUntil([] { return conferenceSize() == 2; }));
+
+    // The softphone's own hang-up of a conferenced call.
+    linphoneEndCall(0);
+    EXPECT_FALSE(called.waitFor("state LinphoneCallEnd").isEmpty());
+    EXPECT_FALSE(caller.saw("state LinphoneCallEnd"));
+    linphoneEndCall(INCOMING_SLOT);
+    EXPECT_FALSE(caller.waitFor("state LinphoneCallEnd").isEmpty());
+}
+
+TEST_F(SipBridgeTest, SecondIncomingCallHearsBusyAndLeavesTheLineAlone)
+{
+    const SipAccount softphone = TestSipServer::addAccount();
+    registerSoftphone(softphone);
+    FarEnd firstCaller(TestSipServer::addAccount());
+    FarEnd secondCaller(TestSipServer::addAccount());
+
+    firstCaller.command("call " + softphone.number);
+    ASSERT_TRUE(waitUntil([] { return slotCall(INCOMING_SLOT) != nullptr; }));
+    const QString firstText = slotText(INCOMING_SLOT);
+    secondCaller.command("call " + softphone.number);
+    EXPECT_EQ(secondCaller.waitFor("state LinphoneCallError"),
+              QString("state LinphoneCallError %1").arg(int(LinphoneReasonBusy)));
+    EXPECT_EQ(slotText(INCOMING_SLOT), firstText);
+    linphoneAcceptCall();
+    EXPECT_TRUE(waitForText(INCOMING_SLOT, "Call answered"));
 }
 } // namespace
 

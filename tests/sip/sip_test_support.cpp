@@ -145,3 +145,9 @@ SoftphoneFolder::SoftphoneFolder()
     writeFile(m_folder.filePath("sipphonerc"), "[sound]\nechocancellation=0\n");
     QDir::setCurrent(m_folder.path());
 }
+
+QString FarEnd::transcript()
+{
+    readEvents();
+    return m_events.join(" | ");
+}

@@ -40,6 +40,8 @@ public:
     // (empty when none came). Events already returned are not seen again.
     QString waitFor(const QString& prefix, int guardMs = 20000);
     bool saw(const QString& prefix);
+    // Everything the far end reported, for failure messages.
+    QString transcript();
 
 private:
     void readEvents();
