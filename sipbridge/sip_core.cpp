@@ -177,6 +177,9 @@ int linphoneInit()
     if (sipCore) {
         return 0;
     }
+    // Before the instance pipe exists, so that a signal during start-up still
+    // goes the orderly way and leaves no socket file behind.
+    installShutdownSignals();
     if (!startInstancePipe()) {
         return -1;
     }
@@ -196,7 +199,6 @@ int linphoneInit()
     }
     applyFixedSettings(sipCore);
     pumpThread = std::jthread(pumpEngine);
-    installShutdownSignals();
     return 0;
 }
 
