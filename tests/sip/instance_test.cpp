@@ -45,8 +45,9 @@ public:
     // True when it ended by itself with exit code 0.
     bool endsWithExitCodeZero()
     {
-        return m_process.waitForFinished(20000) && m_process.exitStatus() == QProcess::NormalExit &&
-               m_process.exitCode() == 0;
+        const bool ended =
+            m_process.state() == QProcess::NotRunning || m_process.waitForFinished(20000);
+        return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     }
     void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
 

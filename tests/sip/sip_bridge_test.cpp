@@ -367,6 +367,14 @@ TEST_F(SipBridgeTest, SecondIncomingCallHearsBusyAndLeavesTheLineAlone)
     linphoneAcceptCall();
     EXPECT_TRUE(waitForText(INCOMING_SLOT, "Call answered"));
 }
+TEST_F(SipBridgeTest, BusySippFarEndLeavesCallFailed)
+{
+    registerSoftphone(TestSipServer::addAccount());
+    SippFarEnd farEnd(TestSipServer::addAccount(), "busy");
+    linphoneCall(0, farEnd.number().toUtf8());
+    EXPECT_TRUE(waitForText(0, "Call failed")) << slotText(0).toStdString();
+    EXPECT_TRUE(farEnd.finished());
+}
 } // namespace
 
 int main(int argc, char* argv[])

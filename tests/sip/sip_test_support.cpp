@@ -5,14 +5,40 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QThread>
+#include <arpa/inet.h>
 #include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
 QString serverFolder()
 {
     return KV_SIP_SERVER_DIR;
+}
+
+int freeUdpPort()
+{
+    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(probe, reinterpret_cast<sockaddr*>(&address), size);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+    close(probe);
+    return ntohs(address.sin_port);
+}
+
+QStringList sippArguments(const QString& scenario, int port)
+{
+    return {"-sf",     QString(KV_SIP_SCENARIOS) + "/" + scenario + ".xml",
+            "-p",      QString::number(port),
+            "-i",      "127.0.0.1",
+            "-m",      "1",
+            "-nostdin"};
 }
 
 void writeFile(const QString& path, const QByteArray& content)
@@ -150,4 +176,34 @@ QString FarEnd::transcript()
 {
     readEvents();
     return m_events.join(" | ");
+}
+
+SippFarEnd::SippFarEnd(const SipAccount& account, const QString& scenario) : m_account(account)
+{
+    const int port = freeUdpPort();
+    const QString server = QString("127.0.0.1:%1").arg(TestSipServer::port());
+    QProcess registration;
+    registration.setWorkingDirectory(m_folder.path());
+    registration.start("sipp", sippArguments("register", port)
+                                   << "-s" << account.number << "-au" << account.number << "-ap"
+                                   << account.password << server);
+    registration.waitForFinished(20000);
+    m_process.setWorkingDirectory(m_folder.path());
+    m_process.start("sipp", sippArguments(scenario, port));
+    m_process.waitForStarted();
+}
+
+SippFarEnd::~SippFarEnd()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+}
+
+bool SippFarEnd::finished()
+{
+    const bool ended =
+        m_process.state() == QProcess::NotRunning || m_process.waitForFinished(20000);
+    return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }

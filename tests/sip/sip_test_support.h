@@ -53,6 +53,23 @@ private:
     int m_consumed = 0;
 };
 
+// sipp as the far end: registers the account, then plays the scenario
+// (tests/sip/scenarios/<name>.xml) for one incoming call.
+class SippFarEnd
+{
+public:
+    SippFarEnd(const SipAccount& account, const QString& scenario);
+    ~SippFarEnd();
+    const QString& number() const { return m_account.number; }
+    // True when the scenario ran to its end.
+    bool finished();
+
+private:
+    SipAccount m_account;
+    QTemporaryDir m_folder;
+    QProcess m_process;
+};
+
 // The softphone's surroundings for one test process: its own current folder
 // with "servers.conf" naming the test server, and HOME, XDG_RUNTIME_DIR and
 // USER of its own, so nothing is written into the real home and no other
