@@ -175,7 +175,7 @@ void NetworkSimulator::incomingCall(LinphoneCall* call)
         plan.declineReason =
             plan.farEnd == FarEnd::Busy ? LinphoneReasonBusy : LinphoneReasonNotFound;
     }
-    if (plan.farEnd == FarEnd::Tone || plan.farEnd == FarEnd::HangUp)
+    if (plan.farEnd == FarEnd::Tone || plan.farEnd == FarEnd::Echo || plan.farEnd == FarEnd::HangUp)
         plan.answerAt = Clock::now() + kRingTime;
     // The chat echo number is a subscriber: calling it is free.
     const auto caller = plan.called == kChatEchoNumber
@@ -193,10 +193,16 @@ void NetworkSimulator::incomingCall(LinphoneCall* call)
     m_calls.emplace(linphone_call_ref(call), plan);
 }
 
-void NetworkSimulator::connected(LinphoneCall*, CallPlan& plan)
+void NetworkSimulator::connected(LinphoneCall* call, CallPlan& plan)
 {
     plan.connected = true;
     const auto now = Clock::now();
+    if (plan.farEnd == FarEnd::Echo) {
+        // The call's player carries the tone; the echo only gives back.
+        linphone_player_close(linphone_call_get_player(call));
+        linphone_call_start_recording(call);
+        plan.echoTurnAt = now + kEchoTurn;
+    }
     if (plan.dialbackId == 0) {
         if (plan.farEnd == FarEnd::HangUp)
             plan.hangUpAt = now + kHangUpAfter;
@@ -221,6 +227,7 @@ void NetworkSimulator::connected(LinphoneCall*, CallPlan& plan)
         plan.hangUpAt = now + kRingTime + kHangUpAfter;
         break;
     case FarEnd::Tone:
+    case FarEnd::Echo:
         break;
     }
 }
@@ -230,10 +237,14 @@ void NetworkSimulator::ended(LinphoneCall* call, CallPlan& plan)
     if (plan.dialbackId != 0 && !plan.connected)
         m_dialbacks.finish(plan.dialbackId, "unanswered");
     // Only a far end that answered costs anything.
-    if (plan.connected && (plan.farEnd == FarEnd::Tone || plan.farEnd == FarEnd::HangUp))
+    const bool answered =
+        plan.farEnd == FarEnd::Tone || plan.farEnd == FarEnd::Echo || plan.farEnd == FarEnd::HangUp;
+    if (plan.connected && answered)
         charge(call, plan);
     plan.connected = false;
-    plan.answerAt = plan.hangUpAt = Clock::time_point::max();
+    plan.answerAt = plan.hangUpAt = plan.echoTurnAt = Clock::time_point::max();
+    if (!plan.echoFile.empty())
+        std::remove(plan.echoFile.c_str());
     plan.declineDue = false;
 }
 
@@ -269,11 +280,65 @@ void NetworkSimulator::act(LinphoneCall* call, CallPlan& plan, Clock::time_point
         linphone_call_decline(call, plan.declineReason);
     } else if (now >= plan.answerAt) {
         plan.answerAt = Clock::time_point::max();
-        linphone_call_accept(call);
+        answer(call, plan);
     } else if (now >= plan.hangUpAt) {
         plan.hangUpAt = Clock::time_point::max();
         linphone_call_terminate(call);
+    } else if (now >= plan.echoTurnAt) {
+        takeEchoTurn(call, plan, now);
     }
+}
+
+void NetworkSimulator::answer(LinphoneCall* call, CallPlan& plan)
+{
+    if (plan.farEnd != FarEnd::Echo) {
+        linphone_call_accept(call);
+        return;
+    }
+    LinphoneCallParams* params = linphone_core_create_call_params(m_core, call);
+    plan.echoFile = newEchoFile();
+    linphone_call_params_set_record_file(params, plan.echoFile.c_str());
+    linphone_call_accept_with_params(call, params);
+    linphone_call_params_unref(params);
+}
+
+// Listens for one turn, then plays back what it heard for the next.
+void NetworkSimulator::takeEchoTurn(LinphoneCall* call, CallPlan& plan, Clock::time_point now)
+{
+    LinphonePlayer* player = linphone_call_get_player(call);
+    if (plan.echoPlaying) {
+        linphone_player_close(player);
+        linphone_call_start_recording(call);
+    } else {
+        linphone_call_stop_recording(call);
+        if (linphone_player_open(player, plan.echoFile.c_str()) == 0)
+            linphone_player_start(player);
+    }
+    plan.echoPlaying = !plan.echoPlaying;
+    plan.echoTurnAt = now + kEchoTurn;
+}
+
+std::string NetworkSimulator::newEchoFile()
+{
+    return m_options.folder + "/echo-" + std::to_string(++m_echoFiles) + ".wav";
+}
+
+// The subscriber sees the number asked for as the caller; the gateway
+// account vouches for it.
+LinphoneProxyConfig* NetworkSimulator::callerIdAccount(const std::string& number)
+{
+    LinphoneAuthInfo* credentials =
+        linphone_auth_info_new(number.c_str(), kGatewayAccount, m_options.gatewayPassword.c_str(),
+                               nullptr, m_options.sipHost.c_str(), nullptr);
+    linphone_core_add_auth_info(m_core, credentials);
+    linphone_auth_info_unref(credentials);
+    LinphoneProxyConfig* account = linphone_core_create_proxy_config(m_core);
+    LinphoneAddress* identity = linphone_address_new(address(number).c_str());
+    linphone_proxy_config_set_server_addr(account, address(kGatewayAccount).c_str());
+    linphone_proxy_config_set_identity_address(account, identity);
+    linphone_proxy_config_enable_register(account, false);
+    linphone_address_unref(identity);
+    return account;
 }
 
 void NetworkSimulator::placeQueuedDialback()
@@ -281,22 +346,19 @@ void NetworkSimulator::placeQueuedDialback()
     const auto dialback = m_dialbacks.takeNext();
     if (!dialback)
         return;
-    // The subscriber sees the number asked for as the caller; the gateway
-    // account vouches for it.
-    LinphoneAuthInfo* credentials = linphone_auth_info_new(
-        dialback->called.c_str(), kGatewayAccount, m_options.gatewayPassword.c_str(), nullptr,
-        m_options.sipHost.c_str(), nullptr);
-    linphone_core_add_auth_info(m_core, credentials);
-    linphone_auth_info_unref(credentials);
-    LinphoneProxyConfig* callerId = linphone_core_create_proxy_config(m_core);
-    LinphoneAddress* identity = linphone_address_new(address(dialback->called).c_str());
-    linphone_proxy_config_set_server_addr(callerId, address(kGatewayAccount).c_str());
-    linphone_proxy_config_set_identity_address(callerId, identity);
-    linphone_proxy_config_enable_register(callerId, false);
-    linphone_address_unref(identity);
+    CallPlan plan;
+    plan.called = networkNumber(dialback->called);
+    plan.farEnd = farEndFor(plan.called);
+    plan.dialbackId = dialback->id;
+    plan.payerUid = dialback->uid;
 
+    LinphoneProxyConfig* callerId = callerIdAccount(dialback->called);
     LinphoneCallParams* params = linphone_core_create_call_params(m_core, nullptr);
     linphone_call_params_set_proxy_config(params, callerId);
+    if (plan.farEnd == FarEnd::Echo) {
+        plan.echoFile = newEchoFile();
+        linphone_call_params_set_record_file(params, plan.echoFile.c_str());
+    }
     LinphoneAddress* subscriber = linphone_address_new(address(dialback->phone).c_str());
     LinphoneCall* call = linphone_core_invite_address_with_params(m_core, subscriber, params);
     linphone_address_unref(subscriber);
@@ -307,10 +369,5 @@ void NetworkSimulator::placeQueuedDialback()
         m_dialbacks.finish(dialback->id, "failed");
         return;
     }
-    CallPlan plan;
-    plan.called = networkNumber(dialback->called);
-    plan.farEnd = farEndFor(plan.called);
-    plan.dialbackId = dialback->id;
-    plan.payerUid = dialback->uid;
     m_calls.emplace(linphone_call_ref(call), plan);
 }

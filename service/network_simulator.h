@@ -41,6 +41,8 @@ public:
     static constexpr std::chrono::seconds kRingTime{2};
     static constexpr std::chrono::seconds kHangUpAfter{5};
     static constexpr std::chrono::seconds kUnansweredTime{30};
+    // The echo listens this long, then plays it back.
+    static constexpr std::chrono::seconds kEchoTurn{5};
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -56,6 +58,10 @@ private:
         std::int64_t dialbackId = 0; // 0 for calls from subscribers
         std::int64_t payerUid = 0;   // the subscriber who pays for the call
         bool connected = false;
+        // The echo's turns between listening and playing back.
+        Clock::time_point echoTurnAt = Clock::time_point::max();
+        bool echoPlaying = false;
+        std::string echoFile;
     };
 
     static void onCallState(LinphoneCore* core, LinphoneCall* call, LinphoneCallState state,
@@ -73,6 +79,10 @@ private:
     void charge(LinphoneCall* call, const CallPlan& plan);
     void runDueActions();
     void act(LinphoneCall* call, CallPlan& plan, Clock::time_point now);
+    void answer(LinphoneCall* call, CallPlan& plan);
+    void takeEchoTurn(LinphoneCall* call, CallPlan& plan, Clock::time_point now);
+    std::string newEchoFile();
+    LinphoneProxyConfig* callerIdAccount(const std::string& number);
     void placeQueuedDialback();
 
     AccountStore m_accounts;
@@ -83,4 +93,5 @@ private:
     LinphoneCore* m_core = nullptr;
     std::map<LinphoneCall*, CallPlan> m_calls;
     Clock::time_point m_nextQueueCheck{};
+    int m_echoFiles = 0;
 };

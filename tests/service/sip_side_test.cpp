@@ -2,6 +2,7 @@
 #include "service_client.h"
 #include "sip_agent.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -29,6 +30,22 @@ protected:
     {
         return ServiceClient::value(
             ServiceClient(*s_service).get(Endpoint::AccountApiServer, path, query), "result");
+    }
+
+    // Whether the network's echo has recorded sound of a call (a WAV file
+    // grows past its header within a few seconds).
+    static bool echoRecords()
+    {
+        const std::filesystem::path folder = s_service->dataFolder() + "/netsim";
+        for (int i = 0; i < 50; ++i) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                const std::string name = entry.path().filename().string();
+                if (name.starts_with("echo-") && entry.file_size() > 4096)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
     }
 
     static LocalService* s_service;
@@ -76,6 +93,14 @@ TEST_F(SipSideTest, NetworkNumbersAnswerBusyOrWithATone)
     caller.command("call 02000000005");
     EXPECT_NE(caller.waitFor("state LinphoneCallStreamsRunning"), "");
     EXPECT_EQ(caller.waitFor("state LinphoneCallEnd"), "state LinphoneCallEnd 0");
+    ASSERT_NE(caller.waitFor("state LinphoneCallReleased"), "");
+
+    // The echo answers and records what it hears, to play it back.
+    caller.command("call 02000000002");
+    EXPECT_NE(caller.waitFor("state LinphoneCallStreamsRunning"), "");
+    EXPECT_TRUE(echoRecords());
+    caller.command("hangup");
+    EXPECT_NE(caller.waitFor("state LinphoneCallReleased"), "");
 }
 
 TEST_F(SipSideTest, SubscribersReachEachOtherAndTheChatEcho)
