@@ -57,7 +57,7 @@ void CWebBrowserUI::NavigateUrl(const QString& url)
 {
     if (url.isEmpty())
         return;
-    BrowserViewFactory* engine = factory();
+    BrowserViewFactory* engine = loadFactory();
     if (!engine) {
         if (!findChild<QLabel*>()) {
             auto* notice = new QLabel(tr("网页组件无法加载，请重新安装程序。"), this);
@@ -98,9 +98,4 @@ void CWebBrowserUI::showEvent(QShowEvent* event)
     CContainerUI::showEvent(event);
     if (m_autoNavigation && !m_view && !m_homePage.isEmpty())
         NavigateHomePage();
-}
-
-BrowserViewFactory* CWebBrowserUI::factory()
-{
-    return loadFactory();
 }

@@ -2,8 +2,6 @@
 
 #include "container_ui.h"
 
-class BrowserViewFactory;
-
 // An embedded web page. The web engine is loaded (from the browser plugin)
 // when the first page is to be shown: NavigateUrl, or showing the control with
 // automatic navigation to its home page.
@@ -34,8 +32,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    BrowserViewFactory* factory();
-
     QString m_homePage;
     bool m_autoNavigation = false;
     QWidget* m_view = nullptr;
