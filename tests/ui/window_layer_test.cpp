@@ -148,8 +148,9 @@ TEST_F(WindowLayerTest, TimersTickWithTheirIdUntilKilled)
     for (const auto& entry : log.entries()) {
         if (entry.sender == "user")
             userIds.insert(entry.timerId);
-        if (entry.sender == "status")
+        if (entry.sender == "status") {
             EXPECT_EQ(entry.timerId, 1032);
+        }
     }
     EXPECT_EQ(userIds, (QSet<int>{1124, 2027}));
 
@@ -157,8 +158,9 @@ TEST_F(WindowLayerTest, TimersTickWithTheirIdUntilKilled)
     QTest::qWait(30);
     log.clear();
     ASSERT_TRUE(log.waitFor("timer", "user", 3));
-    for (const auto& entry : log.entries())
+    for (const auto& entry : log.entries()) {
         EXPECT_NE(entry.timerId, 1124);
+    }
 
     manager.KillTimer(user);
     window.Close(); // closing stops the remaining timers too
