@@ -1,9 +1,8 @@
 #include "instance_pipe.h"
+#include "paint_manager_ui.h"
 #include "shutdown_signals.h"
 #include "sip_core.h"
 #include "start_window.h"
-
-#include <QApplication>
 
 int main(int argc, char* argv[])
 {
@@ -13,14 +12,14 @@ int main(int argc, char* argv[])
     if (linphoneInit() != 0) {
         return 0;
     }
-    QApplication application(argc, argv);
+    CPaintManagerUI::SetInstance(argc, argv);
     shutdownOnSignals();
 
     auto* startWindow = new StartWindow;
     startWindow->show();
     frontWindow = startWindow;
 
-    application.exec();
+    CPaintManagerUI::MessageLoop();
     // Every way out stops the engine first; this only covers a loop that
     // ended some other way.
     linphoneUninit(0);
