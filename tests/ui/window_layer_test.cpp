@@ -87,6 +87,29 @@ TEST_F(WindowLayerTest, SkinGivesEveryControlKindByName)
     EXPECT_TRUE(static_cast<CEditUI*>(kindOf("password"))->IsPasswordMode());
 }
 
+TEST_F(WindowLayerTest, OwnedWindowsKeepTheirControlsApart)
+{
+    TestWindow menu;
+    ASSERT_TRUE(menu.Create(&window, QStringLiteral("设置菜单"), 0, 0, 300, 550));
+    ASSERT_TRUE(gui::showAndWait(menu));
+    NotificationLog menuLog(menu);
+    CPaintManagerUI& manager = window.paintManager();
+    EXPECT_EQ(manager.FindControl("user")->widget()->window(), &window);
+    EXPECT_EQ(menu.paintManager().FindControl("user")->widget()->window(), &menu);
+    EXPECT_EQ(manager.GetOptionGroup("letters").size(), 2);
+
+    gui::click(menu, "opt_a");
+    gui::click(window, "opt_b");
+    EXPECT_TRUE(menu.paintManager().FindControl<COptionUI>("opt_a")->IsSelected());
+    EXPECT_EQ(menuLog.count("click", "opt_a"), 1);
+    EXPECT_EQ(log.count("click", "opt_a"), 0);
+
+    menu.paintManager().SetTimer(menu.paintManager().FindControl("user"), 7, 10);
+    window.Close(); // the owner's timers only
+    EXPECT_TRUE(menuLog.waitFor("timer", "user", 2));
+    menu.Close();
+}
+
 TEST_F(WindowLayerTest, MissingSkinFailsCreate)
 {
     TestWindow broken(QStringLiteral("no_such_skin.xml"));
