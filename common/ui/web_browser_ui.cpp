@@ -12,20 +12,16 @@ namespace {
 
 const QString kPluginFile = QStringLiteral("kvbrowser.so");
 
-QStringList& pluginFolders()
-{
-    static QStringList folders;
-    return folders;
-}
-
 BrowserViewFactory* loadedFactory = nullptr;
 
 BrowserViewFactory* loadFactory()
 {
     if (loadedFactory)
         return loadedFactory;
-    QStringList folders{QCoreApplication::applicationDirPath()};
-    folders += pluginFolders();
+    // Installed next to the programs; programs run from the build tree (tests)
+    // find it where the build puts it.
+    const QStringList folders{QCoreApplication::applicationDirPath(),
+                              QStringLiteral(KV_BUILD_PLUGIN_DIR)};
     for (const QString& folder : folders) {
         const QString path = folder + QLatin1Char('/') + kPluginFile;
         if (!QFileInfo::exists(path))
@@ -86,11 +82,6 @@ QString CWebBrowserUI::GetTitle() const
 bool CWebBrowserUI::isEngineLoaded()
 {
     return loadedFactory != nullptr;
-}
-
-void CWebBrowserUI::addPluginFolder(const QString& folder)
-{
-    pluginFolders().append(folder);
 }
 
 void CWebBrowserUI::showEvent(QShowEvent* event)
