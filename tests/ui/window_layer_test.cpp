@@ -398,6 +398,20 @@ TEST_F(WindowLayerTest, SystemCloseActsAsTheCloseButton)
     EXPECT_EQ(window.GetCloseResult(), 1);
 }
 
+TEST_F(WindowLayerTest, CaptionDragsTheWindow)
+{
+    auto drag = [](QWidget* grip) {
+        QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseMove(grip, QPoint(45, 35));
+        QTest::mouseRelease(grip, Qt::LeftButton, {}, QPoint(45, 35));
+    };
+    window.MoveWindow(100, 100);
+    drag(gui::control(window, "mainTitle")->widget());
+    EXPECT_EQ(window.pos(), QPoint(140, 130));
+    drag(gui::control(window, "status")->widget()); // below the caption strip
+    EXPECT_EQ(window.pos(), QPoint(140, 130));
+}
+
 TEST_F(WindowLayerTest, SkinStyleSheetLoadsOnceWithSkinPaths)
 {
     EXPECT_TRUE(
