@@ -264,6 +264,10 @@ TEST_F(WindowLayerTest, ListRowsInsertAtTopAndReportClicks)
     EXPECT_EQ(log.entries()[1].type, QStringLiteral("itemclick"));
     EXPECT_EQ(log.entries()[1].control, rows->GetItemAt(1));
 
+    gui::clickRow(rows, 1);  // clicked again: no new selection
+    EXPECT_EQ(log.count("itemselect", "Maillist"), 1);
+    EXPECT_EQ(log.count("itemclick", "clistElmentCon"), 2);
+
     gui::doubleClickRow(rows, 2);
     EXPECT_EQ(log.count("itemactivate", "clistElmentCon"), 1);
     EXPECT_EQ(log.entries().last().control, rows->GetItemAt(2));
