@@ -1,40 +1,20 @@
 #include "web_browser_ui.h"
 
 #include "browser_view_factory.h"
+#include "plugin_loader.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
-#include <QPluginLoader>
 
 namespace {
-
-const QString kPluginFile = QStringLiteral("kvbrowser.so");
-
-QStringList& pluginFolders()
-{
-    static QStringList folders;
-    return folders;
-}
 
 BrowserViewFactory* loadedFactory = nullptr;
 
 BrowserViewFactory* loadFactory()
 {
-    if (loadedFactory)
-        return loadedFactory;
-    QStringList folders{QCoreApplication::applicationDirPath()};
-    folders += pluginFolders();
-    for (const QString& folder : folders) {
-        const QString path = folder + QLatin1Char('/') + kPluginFile;
-        if (!QFileInfo::exists(path))
-            continue;
-        QPluginLoader loader(path);
-        loadedFactory = qobject_cast<BrowserViewFactory*>(loader.instance());
-        if (loadedFactory)
-            break;
-    }
+    if (!loadedFactory)
+        loadedFactory =
+            qobject_cast<BrowserViewFactory*>(loadProgramPlugin(QStringLiteral("kvbrowser.so")));
     return loadedFactory;
 }
 
@@ -86,11 +66,6 @@ QString CWebBrowserUI::GetTitle() const
 bool CWebBrowserUI::isEngineLoaded()
 {
     return loadedFactory != nullptr;
-}
-
-void CWebBrowserUI::addPluginFolder(const QString& folder)
-{
-    pluginFolders().append(folder);
 }
 
 void CWebBrowserUI::showEvent(QShowEvent* event)

@@ -25,8 +25,6 @@ public:
 
     // True once a page was shown in this process (the engine is loaded).
     static bool isEngineLoaded();
-    // Where to look for the plugin besides the program's folder (tests).
-    static void addPluginFolder(const QString& folder);
 
 protected:
     void showEvent(QShowEvent* event) override;
