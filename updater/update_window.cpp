@@ -4,24 +4,15 @@
 #include "message_box.h"
 #include "paint_manager_ui.h"
 #include "progress_ui.h"
+#include "shell.h"
 #include "ui_thread.h"
 
-#include <QDesktopServices>
-#include <QDir>
-#include <QProcess>
 #include <memory>
 
 namespace {
 constexpr int kDoneTimerId = 1032;
 constexpr int kDoneTimerPeriodMs = 1000;
 constexpr std::chrono::milliseconds kWorkerPollInterval(10);
-
-// The softphone from the installation folder, on its own: the updater ends
-// right after and does not wait for it.
-void startSoftphone()
-{
-    QProcess::startDetached(QStringLiteral("./kelvoxphone"), {}, QDir::currentPath());
-}
 } // namespace
 
 update::update(UpgradeOptions options) : m_options(std::move(options)) {}
@@ -115,7 +106,8 @@ void update::finishWhenDone()
 {
     if (!upgradeDone)
         return;
-    startSoftphone();
+    // Whether the softphone starts or not, the updater's work is over.
+    startProgram(QStringLiteral("kelvoxphone"));
     postQuitMessage(0);
 }
 
@@ -153,5 +145,5 @@ void update::showMessage(const QString& text)
 
 void update::openWebSite(const QUrl& url)
 {
-    runOnThreadOf(this, [url] { QDesktopServices::openUrl(url); });
+    runOnThreadOf(this, [url] { openUrl(url.toString()); });
 }
