@@ -12,20 +12,16 @@ namespace {
 
 const QString kPluginFile = QStringLiteral("kvbrowser.so");
 
-QStringList& pluginFolders()
-{
-    static QStringList folders;
-    return folders;
-}
-
 BrowserViewFactory* loadedFactory = nullptr;
 
 BrowserViewFactory* loadFactory()
 {
     if (loadedFactory)
         return loadedFactory;
-    QStringList folders{QCoreApplication::applicationDirPath()};
-    folders += pluginFolders();
+    // Installed next to the programs; programs run from the build tree (tests)
+    // find it where the build puts it.
+    const QStringList folders{QCoreApplication::applicationDirPath(),
+                              QStringLiteral(KV_BUILD_PLUGIN_DIR)};
     for (const QString& folder : folders) {
         const QString path = folder + QLatin1Char('/') + kPluginFile;
         if (!QFileInfo::exists(path))
@@ -57,7 +53,7 @@ void CWebBrowserUI::NavigateUrl(const QString& url)
 {
     if (url.isEmpty())
         return;
-    BrowserViewFactory* engine = factory();
+    BrowserViewFactory* engine = loadFactory();
     if (!engine) {
         if (!findChild<QLabel*>()) {
             auto* notice = new QLabel(tr("网页组件无法加载，请重新安装程序。"), this);
@@ -88,19 +84,9 @@ bool CWebBrowserUI::isEngineLoaded()
     return loadedFactory != nullptr;
 }
 
-void CWebBrowserUI::addPluginFolder(const QString& folder)
-{
-    pluginFolders().append(folder);
-}
-
 void CWebBrowserUI::showEvent(QShowEvent* event)
 {
     CContainerUI::showEvent(event);
     if (m_autoNavigation && !m_view && !m_homePage.isEmpty())
         NavigateHomePage();
-}
-
-BrowserViewFactory* CWebBrowserUI::factory()
-{
-    return loadFactory();
 }

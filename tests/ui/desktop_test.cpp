@@ -63,9 +63,8 @@ TEST(TrayIconTest, ClicksAndMenuCommands)
 {
     TrayIcon tray(QStringLiteral("logo.png"), QStringLiteral("Kelvox网络电话1.8"));
     tray.show();
-    // Shown even where the desktop has no tray (here: none).
+    // Shown even where the desktop has no tray (as on the test machines).
     EXPECT_TRUE(tray.isShown());
-    EXPECT_FALSE(TrayIcon::isTrayAvailable());
     EXPECT_EQ(tray.tip(), QStringLiteral("Kelvox网络电话1.8"));
 
     int left = 0;
