@@ -1,0 +1,274 @@
+#include "network_simulator.h"
+
+#include "tone_file.h"
+
+#include <cstdio>
+#include <linphone/lpconfig.h>
+#include <vector>
+
+namespace {
+constexpr std::chrono::milliseconds kQueueInterval{300};
+
+std::string userOf(const LinphoneAddress* address)
+{
+    const char* user = address ? linphone_address_get_username(address) : nullptr;
+    return user ? user : "";
+}
+
+NetworkSimulator* simulatorOf(LinphoneCore* core)
+{
+    return static_cast<NetworkSimulator*>(linphone_core_get_user_data(core));
+}
+} // namespace
+
+NetworkSimulator::NetworkSimulator(SqliteDatabase& db, SimulatorOptions options)
+    : m_dialbacks(db), m_options(std::move(options))
+{
+    createCore();
+    addAccount(kGatewayAccount, m_options.gatewayPassword);
+    addAccount(kChatEchoNumber, m_options.echoPassword);
+}
+
+NetworkSimulator::~NetworkSimulator()
+{
+    linphone_core_terminate_all_calls(m_core);
+    for (auto& [call, plan] : m_calls)
+        linphone_call_unref(call);
+    m_calls.clear();
+    linphone_core_unref(m_core);
+}
+
+void NetworkSimulator::createCore()
+{
+    const std::string rc = m_options.folder + "/netsimrc";
+    // The engine would keep the accounts of the last run, with passwords
+    // that are no longer valid: every run starts from a fresh file.
+    std::remove(rc.c_str());
+    LinphoneConfig* config = linphone_config_new(rc.c_str());
+    // Everything the engine stores stays in the service's data folder.
+    linphone_config_set_string(config, "storage", "uri", (m_options.folder + "/netsim.db").c_str());
+    linphone_config_set_string(config, "storage", "call_logs_db_uri",
+                               (m_options.folder + "/netsim-calls.db").c_str());
+    linphone_config_set_string(config, "storage", "zrtp_secrets_db_uri",
+                               (m_options.folder + "/netsim-zrtp.db").c_str());
+    linphone_config_set_int(config, "sound", "echocancellation", 0);
+    // A "no answer" number rings until the caller or the SIP server gives up.
+    linphone_config_set_int(config, "sip", "inc_timeout", 3600);
+    linphone_config_sync(config);
+    linphone_config_unref(config);
+
+    m_events.call_state_changed = &NetworkSimulator::onCallState;
+    m_events.text_received = &NetworkSimulator::onText;
+    linphone_core_disable_logs();
+    m_core = linphone_core_new(&m_events, rc.c_str(), nullptr, this);
+    linphone_core_set_user_agent(m_core, "kelvox-network", "1.0");
+    linphone_core_enable_video(m_core, false, false);
+    // Every call is a line of its own: none puts another on hold.
+    linphone_core_set_media_resource_mode(m_core, LinphoneSharedMediaResources);
+    linphone_core_set_max_calls(m_core, 100);
+    linphone_core_set_use_files(m_core, true);
+    const std::string tone = m_options.folder + "/tone.wav";
+    if (writeToneFile(tone))
+        linphone_core_set_play_file(m_core, tone.c_str());
+
+    LinphoneTransports* transports = linphone_core_get_transports(m_core);
+    linphone_transports_set_udp_port(transports, LC_SIP_TRANSPORT_RANDOM);
+    linphone_transports_set_tcp_port(transports, LC_SIP_TRANSPORT_DISABLED);
+    linphone_transports_set_tls_port(transports, LC_SIP_TRANSPORT_DISABLED);
+    linphone_core_set_transports(m_core, transports);
+    linphone_transports_unref(transports);
+    linphone_core_set_audio_port(m_core, -1);
+}
+
+std::string NetworkSimulator::address(const std::string& user) const
+{
+    return "sip:" + user + "@" + m_options.sipHost + ":" + std::to_string(m_options.sipPort);
+}
+
+void NetworkSimulator::addAccount(const std::string& user, const std::string& password)
+{
+    LinphoneAuthInfo* credentials = linphone_auth_info_new(
+        user.c_str(), nullptr, password.c_str(), nullptr, m_options.sipHost.c_str(), nullptr);
+    linphone_core_add_auth_info(m_core, credentials);
+    linphone_auth_info_unref(credentials);
+
+    LinphoneProxyConfig* account = linphone_core_create_proxy_config(m_core);
+    const std::string identity = address(user);
+    LinphoneAddress* identityAddress = linphone_address_new(identity.c_str());
+    linphone_proxy_config_set_server_addr(account, identity.c_str());
+    linphone_proxy_config_set_identity_address(account, identityAddress);
+    linphone_address_unref(identityAddress);
+    linphone_proxy_config_enable_register(account, true);
+    linphone_core_add_proxy_config(m_core, account);
+    if (user == kGatewayAccount)
+        linphone_core_set_default_proxy_config(m_core, account);
+    linphone_proxy_config_unref(account);
+}
+
+bool NetworkSimulator::registered() const
+{
+    const bctbx_list_t* accounts = linphone_core_get_proxy_config_list(m_core);
+    if (!accounts)
+        return false;
+    for (const bctbx_list_t* item = accounts; item; item = item->next) {
+        auto* account = static_cast<LinphoneProxyConfig*>(item->data);
+        if (linphone_proxy_config_get_state(account) != LinphoneRegistrationOk)
+            return false;
+    }
+    return true;
+}
+
+void NetworkSimulator::iterate()
+{
+    linphone_core_iterate(m_core);
+    runDueActions();
+    if (Clock::now() >= m_nextQueueCheck) {
+        m_nextQueueCheck = Clock::now() + kQueueInterval;
+        placeQueuedDialback();
+    }
+}
+
+void NetworkSimulator::onCallState(LinphoneCore* core, LinphoneCall* call, LinphoneCallState state,
+                                   const char*)
+{
+    if (NetworkSimulator* simulator = simulatorOf(core))
+        simulator->callStateChanged(call, state);
+}
+
+void NetworkSimulator::onText(LinphoneCore*, LinphoneChatRoom* room, const LinphoneAddress*,
+                              const char* text)
+{
+    // Only the echo number's own messages come back; the gateway takes no chat.
+    if (userOf(linphone_chat_room_get_local_address(room)) == kChatEchoNumber && text && *text)
+        linphone_chat_room_send_message(room, text);
+}
+
+void NetworkSimulator::callStateChanged(LinphoneCall* call, LinphoneCallState state)
+{
+    if (state == LinphoneCallIncomingReceived) {
+        incomingCall(call);
+        return;
+    }
+    const auto found = m_calls.find(call);
+    if (found == m_calls.end())
+        return;
+    if (state == LinphoneCallStreamsRunning && !found->second.connected)
+        connected(call, found->second);
+    if (state == LinphoneCallEnd || state == LinphoneCallError)
+        ended(call, found->second);
+    if (state == LinphoneCallReleased) {
+        linphone_call_unref(call);
+        m_calls.erase(found);
+    }
+}
+
+// Decides the far end now; acts from iterate(), outside the engine's callback.
+void NetworkSimulator::incomingCall(LinphoneCall* call)
+{
+    CallPlan plan;
+    plan.farEnd = farEndFor(userOf(linphone_call_get_to_address(call)));
+    if (plan.farEnd == FarEnd::Busy || plan.farEnd == FarEnd::NoNumber)
+        plan.declineDue = true;
+    if (plan.farEnd == FarEnd::Tone || plan.farEnd == FarEnd::HangUp)
+        plan.answerAt = Clock::now() + kRingTime;
+    m_calls.emplace(linphone_call_ref(call), plan);
+}
+
+void NetworkSimulator::connected(LinphoneCall*, CallPlan& plan)
+{
+    plan.connected = true;
+    const auto now = Clock::now();
+    if (plan.dialbackId == 0) {
+        if (plan.farEnd == FarEnd::HangUp)
+            plan.hangUpAt = now + kHangUpAfter;
+        return;
+    }
+    // The subscriber took the dial-back: from now on we are the number asked for.
+    m_dialbacks.finish(plan.dialbackId, "connected");
+    switch (plan.farEnd) {
+    case FarEnd::Busy:
+        m_dialbacks.finish(plan.dialbackId, "busy");
+        plan.hangUpAt = now;
+        break;
+    case FarEnd::NoNumber:
+        m_dialbacks.finish(plan.dialbackId, "failed");
+        plan.hangUpAt = now;
+        break;
+    case FarEnd::NoAnswer:
+        m_dialbacks.finish(plan.dialbackId, "noanswer");
+        plan.hangUpAt = now + kUnansweredTime;
+        break;
+    case FarEnd::HangUp:
+        plan.hangUpAt = now + kRingTime + kHangUpAfter;
+        break;
+    case FarEnd::Tone:
+        break;
+    }
+}
+
+void NetworkSimulator::ended(LinphoneCall*, CallPlan& plan)
+{
+    if (plan.dialbackId != 0 && !plan.connected)
+        m_dialbacks.finish(plan.dialbackId, "unanswered");
+    plan.answerAt = plan.hangUpAt = Clock::time_point::max();
+    plan.declineDue = false;
+}
+
+void NetworkSimulator::runDueActions()
+{
+    const auto now = Clock::now();
+    // Copies: accepting or ending a call reports states that change the map.
+    std::vector<std::pair<LinphoneCall*, CallPlan*>> due;
+    for (auto& [call, plan] : m_calls)
+        due.emplace_back(call, &plan);
+    for (auto& [call, plan] : due) {
+        if (plan->declineDue) {
+            plan->declineDue = false;
+            linphone_call_decline(call, plan->farEnd == FarEnd::Busy ? LinphoneReasonBusy
+                                                                     : LinphoneReasonNotFound);
+        } else if (now >= plan->answerAt) {
+            plan->answerAt = Clock::time_point::max();
+            linphone_call_accept(call);
+        } else if (now >= plan->hangUpAt) {
+            plan->hangUpAt = Clock::time_point::max();
+            linphone_call_terminate(call);
+        }
+    }
+}
+
+void NetworkSimulator::placeQueuedDialback()
+{
+    const auto dialback = m_dialbacks.takeNext();
+    if (!dialback)
+        return;
+    // The subscriber sees the number asked for as the caller; the gateway
+    // account vouches for it.
+    LinphoneAuthInfo* credentials = linphone_auth_info_new(
+        dialback->called.c_str(), kGatewayAccount, m_options.gatewayPassword.c_str(), nullptr,
+        m_options.sipHost.c_str(), nullptr);
+    linphone_core_add_auth_info(m_core, credentials);
+    linphone_auth_info_unref(credentials);
+    LinphoneProxyConfig* callerId = linphone_core_create_proxy_config(m_core);
+    LinphoneAddress* identity = linphone_address_new(address(dialback->called).c_str());
+    linphone_proxy_config_set_server_addr(callerId, address(kGatewayAccount).c_str());
+    linphone_proxy_config_set_identity_address(callerId, identity);
+    linphone_proxy_config_enable_register(callerId, false);
+    linphone_address_unref(identity);
+
+    LinphoneCallParams* params = linphone_core_create_call_params(m_core, nullptr);
+    linphone_call_params_set_proxy_config(params, callerId);
+    LinphoneAddress* subscriber = linphone_address_new(address(dialback->phone).c_str());
+    LinphoneCall* call = linphone_core_invite_address_with_params(m_core, subscriber, params);
+    linphone_address_unref(subscriber);
+    linphone_call_params_unref(params);
+    linphone_proxy_config_unref(callerId);
+    if (!call || linphone_call_get_state(call) == LinphoneCallReleased ||
+        linphone_call_get_state(call) == LinphoneCallError) {
+        m_dialbacks.finish(dialback->id, "failed");
+        return;
+    }
+    CallPlan plan;
+    plan.farEnd = farEndFor(dialback->called);
+    plan.dialbackId = dialback->id;
+    m_calls.emplace(linphone_call_ref(call), plan);
+}

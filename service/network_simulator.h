@@ -1,0 +1,77 @@
+#pragma once
+
+#include "dialback_queue.h"
+#include "far_end.h"
+
+#include <chrono>
+#include <linphone/core.h>
+#include <map>
+#include <string>
+
+struct SimulatorOptions
+{
+    std::string folder; // engine files, tone
+    std::string sipHost = "127.0.0.1";
+    int sipPort = 10090;
+    std::string gatewayPassword;
+    std::string echoPassword;
+};
+
+// The telephone network behind the SIP server. Registered as the gateway
+// account, it takes every call to a number that is no subscriber and plays
+// the far end its number calls for; registered as the chat echo number, it
+// sends every text message back; and it places the dial-back calls the web
+// API queues: it rings the subscriber and, once answered, acts as the number
+// the subscriber asked for.
+class NetworkSimulator
+{
+public:
+    NetworkSimulator(SqliteDatabase& db, SimulatorOptions options);
+    ~NetworkSimulator();
+    NetworkSimulator(const NetworkSimulator&) = delete;
+    NetworkSimulator& operator=(const NetworkSimulator&) = delete;
+
+    // One turn: the engine, due answers and hang-ups, queued dial-backs.
+    void iterate();
+    // Both accounts are registered at the SIP server.
+    bool registered() const;
+
+    static constexpr std::chrono::seconds kRingTime{2};
+    static constexpr std::chrono::seconds kHangUpAfter{5};
+    static constexpr std::chrono::seconds kUnansweredTime{30};
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct CallPlan
+    {
+        FarEnd farEnd = FarEnd::Tone;
+        bool declineDue = false;
+        Clock::time_point answerAt = Clock::time_point::max();
+        Clock::time_point hangUpAt = Clock::time_point::max();
+        std::int64_t dialbackId = 0; // 0 for calls from subscribers
+        bool connected = false;
+    };
+
+    static void onCallState(LinphoneCore* core, LinphoneCall* call, LinphoneCallState state,
+                            const char* message);
+    static void onText(LinphoneCore* core, LinphoneChatRoom* room, const LinphoneAddress* from,
+                       const char* text);
+
+    void createCore();
+    void addAccount(const std::string& user, const std::string& password);
+    std::string address(const std::string& user) const;
+    void callStateChanged(LinphoneCall* call, LinphoneCallState state);
+    void incomingCall(LinphoneCall* call);
+    void connected(LinphoneCall* call, CallPlan& plan);
+    void ended(LinphoneCall* call, CallPlan& plan);
+    void runDueActions();
+    void placeQueuedDialback();
+
+    DialbackQueue m_dialbacks;
+    SimulatorOptions m_options;
+    LinphoneCoreVTable m_events{};
+    LinphoneCore* m_core = nullptr;
+    std::map<LinphoneCall*, CallPlan> m_calls;
+    Clock::time_point m_nextQueueCheck{};
+};

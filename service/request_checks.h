@@ -1,0 +1,27 @@
+#pragma once
+
+#include <httplib.h>
+#include <string>
+#include <string_view>
+
+// Checks shared by the request handlers. Query values arrive percent-decoded
+// as UTF-8 bytes.
+
+// The first value of a query key; empty when absent.
+std::string queryValue(const httplib::Request& request, const char* key);
+
+// The signature over a phone number or uid followed by the salt.
+bool hasValidSign(const std::string& signedValue, const std::string& sign);
+
+// The clear password of a scrambled one (scrambling is its own inverse).
+std::string unscramblePassword(const std::string& scrambled);
+
+bool isDigitText(std::string_view text);
+// An eleven-digit mobile number: "1" followed by ten digits.
+bool isMobileNumber(std::string_view text);
+// 5 to 32 printable ASCII characters: what the SIP server can take as is.
+bool isAcceptablePassword(std::string_view password);
+
+// Sends a text answer; "charset" names the body's encoding.
+void answerText(httplib::Response& response, const std::string& body,
+                const char* contentType = "text/plain; charset=utf-8");

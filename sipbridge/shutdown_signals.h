@@ -1,0 +1,10 @@
+#pragma once
+
+// SIGTERM and SIGINT end the program through the user-interface thread: the
+// handler only writes the signal number into a pipe, and the thread running
+// the event loop stops the SIP engine and quits with exit code 0.
+void installShutdownSignals();
+void restoreDefaultSignals();
+// Watches the pipe from the current thread's event loop; call once the
+// application object exists. Until then a signal ends the process at once.
+void shutdownOnSignals();

@@ -1,0 +1,218 @@
+#include "sip_core.h"
+
+#include "instance_pipe.h"
+#include "local_conference.h"
+#include "pump_tasks.h"
+#include "shutdown_signals.h"
+#include "sip_events.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <linphone/core.h>
+#include <linphone/lpconfig.h>
+#include <thread>
+
+std::recursive_mutex sipLock;
+LinphoneCore* sipCore = nullptr;
+std::array<LinphoneCall*, kCallSlotCount> callSlots{};
+std::array<QString, kCallSlotCount> callStateText;
+std::array<ChatEntry, kChatEntryCount> chatEntries;
+PendingAuth pendingAuth;
+
+namespace {
+
+constexpr auto kPumpPeriod = std::chrono::milliseconds(23);
+constexpr int kPathBytes = 256;
+const char kConfigFileName[] = "sipphonerc";
+const char kFactoryFileName[] = "sipphonerc.factory";
+
+char configPath[kPathBytes];
+char factoryPath[kPathBytes];
+LinphoneCoreVTable sipEvents;
+std::jthread pumpThread;
+
+qint64 fileSize(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() ? info.size() : -1;
+}
+
+void storePath(char* buffer, const QString& path)
+{
+    std::snprintf(buffer, kPathBytes, "%s", path.toUtf8().constData());
+}
+
+// Stands in for the periodic multimedia timer: pumps the engine every 23 ms,
+// each time under sipLock, and runs what the handlers left for after the pump.
+void pumpEngine(std::stop_token stop)
+{
+    std::mutex waitMutex;
+    std::condition_variable_any wake;
+    auto next = std::chrono::steady_clock::now();
+    while (!stop.stop_requested()) {
+        next = std::max(next + kPumpPeriod, std::chrono::steady_clock::now());
+        {
+            std::unique_lock waitLock(waitMutex);
+            if (wake.wait_until(waitLock, stop, next, [] { return false; })) {
+                break;
+            }
+        }
+        if (stop.stop_requested()) {
+            break;
+        }
+        std::lock_guard lock(sipLock);
+        if (sipCore) {
+            linphone_core_iterate(sipCore);
+            runPumpTasks();
+        }
+    }
+}
+
+// The engine keeps its databases next to its configuration file rather than
+// in the user's home folder; keys already set are left as they are.
+void keepStorageBesideConfig(const char* path)
+{
+    const QDir folder = QFileInfo(QString::fromUtf8(path)).absoluteDir();
+    LinphoneConfig* config = linphone_config_new(path);
+    if (!config) {
+        return;
+    }
+    const std::pair<const char*, const char*> databases[] = {
+        {"uri", "linphone.db"},
+        {"call_logs_db_uri", "call-history.db"},
+        {"zrtp_secrets_db_uri", "zrtp-secrets.db"},
+    };
+    for (const auto& [key, fileName] : databases) {
+        if (!linphone_config_has_entry(config, "storage", key)) {
+            linphone_config_set_string(config, "storage", key,
+                                       folder.filePath(fileName).toUtf8().constData());
+        }
+    }
+    linphone_config_sync(config);
+    linphone_config_unref(config);
+}
+
+void applyFixedSettings(LinphoneCore* core)
+{
+    linphone_core_set_user_agent(core, "SipPhone", "2.1.3");
+    linphone_core_set_zrtp_secrets_file(core, nullptr);
+    linphone_core_enable_video(core, false, false);
+    linphone_core_enable_video_preview(core, false);
+    LinphoneVideoPolicy policy{};
+    policy.automatically_initiate = false;
+    policy.automatically_accept = false;
+    linphone_core_set_video_policy(core, &policy);
+    linphone_core_set_playback_gain_db(core, 5.0f);
+    // Local ports chosen by the system, so that the softphone never competes
+    // with another SIP program on this machine for 5060.
+    LinphoneTransports* transports = linphone_core_get_transports(core);
+    linphone_transports_set_udp_port(transports, LC_SIP_TRANSPORT_RANDOM);
+    linphone_transports_set_tcp_port(transports, LC_SIP_TRANSPORT_RANDOM);
+    linphone_transports_set_tls_port(transports, LC_SIP_TRANSPORT_DISABLED);
+    linphone_core_set_transports(core, transports);
+    linphone_transports_unref(transports);
+    linphone_core_set_audio_port(core, -1);
+}
+
+void releaseBridgeState()
+{
+    for (ChatEntry& entry : chatEntries) {
+        if (entry.room) {
+            linphone_chat_room_unref(entry.room);
+        }
+        entry = ChatEntry{};
+    }
+    for (int i = 0; i < pendingAuth.count; ++i) {
+        linphone_auth_info_unref(pendingAuth.entries[size_t(i)]);
+    }
+    pendingAuth = PendingAuth{};
+    callSlots.fill(nullptr);
+    for (QString& text : callStateText) {
+        text.clear();
+    }
+    localConference().reset();
+}
+
+} // namespace
+
+const char* getConfigPath(bool& usable)
+{
+    usable = false;
+    if (fileSize(kConfigFileName) > 0) {
+        usable = true;
+        storePath(configPath, kConfigFileName);
+        return configPath;
+    }
+    const QString appData = qEnvironmentVariable("APPDATA");
+    if (appData.isEmpty()) {
+        storePath(configPath, kConfigFileName);
+        return configPath;
+    }
+    const QString folder = appData + "/Linphone";
+    QDir().mkpath(folder);
+    const QString path = folder + "/" + kConfigFileName;
+    usable = fileSize(path) > 250;
+    storePath(configPath, path);
+    return configPath;
+}
+
+const char* getFactoryConfigPath()
+{
+    if (fileSize(kFactoryFileName) <= 0) {
+        return nullptr;
+    }
+    storePath(factoryPath, kFactoryFileName);
+    return factoryPath;
+}
+
+int linphoneInit()
+{
+    bool usable = false;
+    const char* config = getConfigPath(usable);
+    const char* factory = getFactoryConfigPath();
+    if (sipCore) {
+        return 0;
+    }
+    if (!startInstancePipe()) {
+        return -1;
+    }
+    sipEvents = LinphoneCoreVTable{};
+    fillSipEvents(sipEvents);
+    linphone_core_disable_logs();
+    pendingAuth = PendingAuth{};
+
+    keepStorageBesideConfig(config);
+    sipCore = linphone_core_new(&sipEvents, config, factory, nullptr);
+    if (!sipCore) {
+        linphoneUninit(0);
+        return -2;
+    }
+    applyFixedSettings(sipCore);
+    pumpThread = std::jthread(pumpEngine);
+    installShutdownSignals();
+    return 0;
+}
+
+void linphoneUninit(int /*signalNumber*/)
+{
+    if (sipCore) {
+        std::lock_guard lock(sipLock);
+        linphone_core_clear_call_logs(sipCore);
+    }
+    stopInstancePipe();
+    if (pumpThread.joinable()) {
+        pumpThread.request_stop();
+        pumpThread.join();
+    }
+    restoreDefaultSignals();
+    if (sipCore) {
+        std::lock_guard lock(sipLock);
+        localConference().endEverything(sipCore);
+        releaseBridgeState();
+        linphone_core_destroy(sipCore);
+        sipCore = nullptr;
+    }
+}

@@ -1,0 +1,224 @@
+#include "sip_operations.h"
+
+#include "ansi_text.h"
+#include "endpoints.h"
+#include "local_conference.h"
+#include "sip_core.h"
+#include "sip_events.h"
+#include "sip_text.h"
+
+#include <cstdio>
+#include <linphone/core.h>
+
+namespace {
+
+constexpr int kAddressBytes = 128;
+constexpr int kRegistrationSeconds = 180;
+constexpr int kOutgoingSlots = 6;
+
+bool isChatIndex(int index)
+{
+    return index >= 0 && index < kChatEntryCount;
+}
+
+void addCredentials(const LinphoneAddress* address, const char* password)
+{
+    char realm[kAddressBytes];
+    std::snprintf(realm, sizeof realm, "%s", linphone_address_get_domain(address));
+    LinphoneAuthInfo* credentials = linphone_auth_info_new(
+        linphone_address_get_username(address), nullptr, password, nullptr, realm, nullptr);
+    linphone_core_add_auth_info(sipCore, credentials); // the engine keeps a copy
+    linphone_auth_info_unref(credentials);
+}
+
+// The first account the engine holds is reused rather than a second one added.
+void writeAccount(const char* address, const LinphoneAddress* identity)
+{
+    const bctbx_list_t* accounts = linphone_core_get_proxy_config_list(sipCore);
+    const bool existing = accounts != nullptr;
+    LinphoneProxyConfig* account = existing ? static_cast<LinphoneProxyConfig*>(accounts->data)
+                                            : linphone_core_create_proxy_config(sipCore);
+    if (existing) {
+        linphone_proxy_config_edit(account);
+    }
+    if (linphone_proxy_config_set_server_addr(account, address) < 0 || !identity ||
+        linphone_proxy_config_set_identity_address(account, identity) < 0) {
+        if (!existing) {
+            linphone_proxy_config_unref(account);
+        }
+        return;
+    }
+    linphone_proxy_config_set_expires(account, kRegistrationSeconds);
+    linphone_proxy_config_set_dial_escape_plus(account, true);
+    linphone_proxy_config_enable_register(account, true);
+    if (existing) {
+        linphone_proxy_config_done(account);
+    } else {
+        linphone_core_add_proxy_config(sipCore, account);
+        linphone_proxy_config_unref(account);
+    }
+    linphone_core_set_default_proxy_config(sipCore, account);
+}
+
+void releaseRoom(int index)
+{
+    ChatEntry& entry = chatEntries[size_t(index)];
+    LinphoneChatRoom* room = entry.room;
+    entry = ChatEntry{};
+    bool shared = false;
+    for (const ChatEntry& other : chatEntries) {
+        shared = shared || other.room == room;
+    }
+    linphone_chat_room_unref(room);
+    if (!shared) {
+        // The program keeps its own chat history; the engine's copy goes.
+        linphone_core_delete_chat_room(sipCore, room);
+    }
+}
+
+} // namespace
+
+QByteArray sipAddressOf(const QByteArray& user)
+{
+    const Endpoints& endpoints = Endpoints::installed();
+    char address[kAddressBytes];
+    std::snprintf(address, sizeof address, "sip:%s@%s:%d", user.constData(),
+                  endpoints.sipServer().toUtf8().constData(), endpoints.sipPort());
+    return address;
+}
+
+void linphoneRegister(const char* userName, const char* password, bool accountChanged)
+{
+    bool usable = false;
+    getConfigPath(usable);
+    if ((usable && !accountChanged) || !sipCore) {
+        return;
+    }
+    std::lock_guard lock(sipLock);
+    const QByteArray address = sipAddressOf(userName);
+    LinphoneAddress* parsed = linphone_address_new(address.constData());
+    if (parsed) {
+        addCredentials(parsed, password);
+    }
+    writeAccount(address.constData(), parsed);
+    if (parsed) {
+        linphone_address_unref(parsed);
+    }
+}
+
+void linphoneUnregister()
+{
+    if (!sipCore) {
+        return;
+    }
+    std::lock_guard lock(sipLock);
+    LinphoneProxyConfig* account = linphone_core_get_default_proxy_config(sipCore);
+    if (!account) {
+        return;
+    }
+    linphone_core_remove_proxy_config(sipCore, account);
+    if (const bctbx_list_t* credentials = linphone_core_get_auth_info_list(sipCore)) {
+        linphone_core_remove_auth_info(sipCore,
+                                       static_cast<const LinphoneAuthInfo*>(credentials->data));
+    }
+}
+
+bool linphoneIsRegistered()
+{
+    if (!sipCore) {
+        return false;
+    }
+    std::lock_guard lock(sipLock);
+    LinphoneProxyConfig* account = linphone_core_get_default_proxy_config(sipCore);
+    return account && linphone_proxy_config_get_state(account) == LinphoneRegistrationOk;
+}
+
+void linphoneCall(int slot, const char* number)
+{
+    if (slot < 0 || slot >= kOutgoingSlots || !sipCore) {
+        return;
+    }
+    std::lock_guard lock(sipLock);
+    if (callSlots[size_t(slot)]) {
+        return;
+    }
+    // The engine reports the first states from inside the invitation, before
+    // the call can carry its slot.
+    setPlacingSlot(slot);
+    LinphoneCall* call = linphone_core_invite(sipCore, number);
+    setPlacingSlot(-1);
+    if (call) {
+        callSlots[size_t(slot)] = call;
+        linphone_call_set_user_data(call, reinterpret_cast<void*>(intptr_t(slot)));
+    }
+}
+
+void linphoneAcceptCall()
+{
+    if (!sipCore) {
+        return;
+    }
+    std::lock_guard lock(sipLock);
+    if (LinphoneCall* call = callSlots[INCOMING_SLOT]) {
+        linphone_core_accept_call(sipCore, call);
+    }
+}
+
+void linphoneEndCall(int slot)
+{
+    if (slot < 0 || slot >= kCallSlotCount || !sipCore) {
+        return;
+    }
+    std::lock_guard lock(sipLock);
+    // An empty slot ends nothing: the engine would take a null call for the
+    // current one and end another line's call.
+    if (LinphoneCall* call = callSlots[size_t(slot)]) {
+        localConference().leave(sipCore, call);
+        linphone_core_terminate_call(sipCore, call);
+    }
+    callSlots[size_t(slot)] = nullptr;
+}
+
+void linphoneCreateChatRoom(int index, const QString& peer)
+{
+    if (!isChatIndex(index) || !sipCore) {
+        return;
+    }
+    std::lock_guard lock(sipLock);
+    ChatEntry& entry = chatEntries[size_t(index)];
+    if (entry.peer == peer || entry.room) {
+        return;
+    }
+    const QByteArray address = sipAddressOf(peer.toUtf8());
+    entry.pendingText.clear();
+    entry.peer = peer;
+    entry.room = linphone_core_get_chat_room_from_uri(sipCore, address.constData());
+    if (entry.room) {
+        linphone_chat_room_ref(entry.room);
+    }
+}
+
+void linphoneDestroyChatRoom(int index)
+{
+    if (!isChatIndex(index) || !sipCore) {
+        return;
+    }
+    std::lock_guard lock(sipLock);
+    if (chatEntries[size_t(index)].room) {
+        releaseRoom(index);
+    }
+}
+
+void linphoneSendMessage(int index, const QString& text)
+{
+    if (!isChatIndex(index) || text.isEmpty() || !sipCore) {
+        return;
+    }
+    std::lock_guard lock(sipLock);
+    LinphoneChatRoom* room = chatEntries[size_t(index)].room;
+    char utf8[kChatTextBytes + 1] = {};
+    // A text too long to carry is not sent at all rather than sent empty.
+    if (room && ansiToUtf8(toAnsi(text).constData(), utf8) > 1) {
+        linphone_chat_room_send_message(room, utf8);
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// What the windows ask of the SIP engine. Each returns at once; the outcome
+// reaches the windows through the slots and chat entries the handlers fill.
+// A refused request does nothing and reports nothing.
+
+// Registers "sip:<userName>@<SipServer>" with the password. With
+// accountChanged false and a usable "sipphonerc", the engine already restored
+// the account and nothing is done.
+void linphoneRegister(const char* userName, const char* password, bool accountChanged);
+void linphoneUnregister();
+bool linphoneIsRegistered();
+
+// Places a call on an outgoing slot (0-5) that is free.
+void linphoneCall(int slot, const char* number);
+// Answers the call in the incoming slot.
+void linphoneAcceptCall();
+// Ends the call of a slot at once.
+void linphoneEndCall(int slot);
+
+void linphoneCreateChatRoom(int index, const QString& peer);
+void linphoneDestroyChatRoom(int index);
+void linphoneSendMessage(int index, const QString& text);
+
+// "sip:<user>@<SipServer host>:<port>", at most 127 characters.
+QByteArray sipAddressOf(const QByteArray& user);
