@@ -3,8 +3,6 @@
 #include "flat_answer.h"
 #include "request_checks.h"
 
-#include <functional>
-
 namespace {
 // The agent id the login window always sends; any other value registers.
 constexpr char kLoginAgentId[] = "-1";
@@ -37,34 +35,28 @@ std::string hostOf(const httplib::Request& request)
     return plain ? host : request.local_addr + ":" + std::to_string(request.local_port);
 }
 
-using Answerer = std::string (AccountApi::*)(const httplib::Request&);
-
-// Every request gets an answer in the endpoint's own form, also when the
-// database fails underneath it.
-httplib::Server::Handler guarded(AccountApi* api, Answerer answerer, const char* failureCode)
-{
-    return
-        [api, answerer, failureCode](const httplib::Request& request, httplib::Response& response) {
-            try {
-                answerText(response, (api->*answerer)(request));
-            } catch (const std::exception&) {
-                answerText(response, result(failureCode));
-            }
-        };
-}
 } // namespace
 
 AccountApi::AccountApi(SqliteDatabase& db) : m_accounts(db), m_dialbacks(db), m_updates(db) {}
 
 void AccountApi::install(httplib::Server& server)
 {
-    server.Get("/reg", guarded(this, &AccountApi::reg, "-10"));
-    server.Get("/user_type", guarded(this, &AccountApi::userType, "-1"));
-    server.Get("/search_balance", guarded(this, &AccountApi::searchBalance, "-1"));
-    server.Get("/call", guarded(this, &AccountApi::call, "-1"));
-    server.Get("/change_phone", guarded(this, &AccountApi::changePhone, "-10"));
-    server.Get("/change_pwd", guarded(this, &AccountApi::changePwd, "-10"));
-    server.Get("/msglist", guarded(this, &AccountApi::msglist, "-1"));
+    server.Get("/reg",
+               answering([this](const auto& request) { return reg(request); }, result("-10")));
+    server.Get("/user_type",
+               answering([this](const auto& request) { return userType(request); }, result("-1")));
+    server.Get(
+        "/search_balance",
+        answering([this](const auto& request) { return searchBalance(request); }, result("-1")));
+    server.Get("/call",
+               answering([this](const auto& request) { return call(request); }, result("-1")));
+    server.Get(
+        "/change_phone",
+        answering([this](const auto& request) { return changePhone(request); }, result("-10")));
+    server.Get("/change_pwd", answering([this](const auto& request) { return changePwd(request); },
+                                        result("-10")));
+    server.Get("/msglist",
+               answering([this](const auto& request) { return msglist(request); }, result("-1")));
     server.Get(R"(/update/([0-9.]+)\.zip)",
                [this](const httplib::Request& request, httplib::Response& response) {
                    servePackage(request, response);
@@ -217,12 +209,12 @@ void AccountApi::servePackage(const httplib::Request& request, httplib::Response
         const auto package = m_updates.package(request.matches[1]);
         if (!package) {
             response.status = 404;
-            answerText(response, "没有这个升级包");
+            response.set_content("没有这个升级包", kPlainText);
             return;
         }
         response.set_content(*package, "application/zip");
     } catch (const std::exception&) {
         response.status = 500;
-        answerText(response, "服务器内部错误");
+        response.set_content("服务器内部错误", kPlainText);
     }
 }

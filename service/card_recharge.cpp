@@ -44,13 +44,7 @@ CardRecharge::CardRecharge(SqliteDatabase& db) : m_accounts(db), m_recharges(db)
 void CardRecharge::install(httplib::Server& server)
 {
     server.Get("/recharge/service/pay.php",
-               [this](const httplib::Request& request, httplib::Response& response) {
-                   try {
-                       answerText(response, pay(request));
-                   } catch (const std::exception&) {
-                       answerText(response, result("-4"));
-                   }
-               });
+               answering([this](const auto& request) { return pay(request); }, result("-4")));
 }
 
 std::string CardRecharge::pay(const httplib::Request& request)

@@ -37,30 +37,19 @@ bool parseId(const std::string& text, std::int64_t& id)
     return true;
 }
 
-using Answerer = std::string (ContactScripts::*)(const httplib::Request&);
-
-httplib::Server::Handler guarded(ContactScripts* scripts, Answerer answerer,
-                                 const char* failureText)
-{
-    return [scripts, answerer, failureText](const httplib::Request& request,
-                                            httplib::Response& response) {
-        try {
-            answerText(response, (scripts->*answerer)(request));
-        } catch (const std::exception&) {
-            answerText(response, failureText);
-        }
-    };
-}
 } // namespace
 
 ContactScripts::ContactScripts(SqliteDatabase& db) : m_accounts(db), m_contacts(db) {}
 
 void ContactScripts::install(httplib::Server& server)
 {
-    server.Get("/pcphone/getContacts.php", guarded(this, &ContactScripts::getContacts, ""));
+    server.Get("/pcphone/getContacts.php",
+               answering([this](const auto& request) { return getContacts(request); }, ""));
     server.Get("/pcphone/addContacte.php",
-               guarded(this, &ContactScripts::addContact, "服务器繁忙，请稍后再试"));
-    server.Get("/pcphone/deleteContacte.php", guarded(this, &ContactScripts::deleteContact, "F"));
+               answering([this](const auto& request) { return addContact(request); },
+                         "服务器繁忙，请稍后再试"));
+    server.Get("/pcphone/deleteContacte.php",
+               answering([this](const auto& request) { return deleteContact(request); }, "F"));
 }
 
 std::optional<std::int64_t> ContactScripts::signedUid(const httplib::Request& request)

@@ -60,9 +60,8 @@ std::string fixedLineLocation(const std::string& number)
 void NumberLocation::install(httplib::Server& server)
 {
     server.Get("/smartresult-xml/search.s",
-               [](const httplib::Request& request, httplib::Response& response) {
-                   answerText(response, answer(queryValue(request, "q")), "text/xml; charset=gbk");
-               });
+               answering([](const auto& request) { return answer(queryValue(request, "q")); },
+                         answer(""), "text/xml; charset=gbk"));
 }
 
 std::string NumberLocation::locate(const std::string& number)

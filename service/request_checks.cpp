@@ -43,7 +43,15 @@ bool isAcceptablePassword(std::string_view password)
            std::all_of(password.begin(), password.end(), [](char c) { return c > ' ' && c < 127; });
 }
 
-void answerText(httplib::Response& response, const std::string& body, const char* contentType)
+httplib::Server::Handler answering(std::function<std::string(const httplib::Request&)> answer,
+                                   std::string failureAnswer, const char* contentType)
 {
-    response.set_content(body, contentType);
+    return [answer = std::move(answer), failureAnswer = std::move(failureAnswer),
+            contentType](const httplib::Request& request, httplib::Response& response) {
+        try {
+            response.set_content(answer(request), contentType);
+        } catch (const std::exception&) {
+            response.set_content(failureAnswer, contentType);
+        }
+    };
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <httplib.h>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ bool isMobileNumber(std::string_view text);
 // 5 to 32 printable ASCII characters: what the SIP server can take as is.
 bool isAcceptablePassword(std::string_view password);
 
-// Sends a text answer; "charset" names the body's encoding.
-void answerText(httplib::Response& response, const std::string& body,
-                const char* contentType = "text/plain; charset=utf-8");
+inline constexpr char kPlainText[] = "text/plain; charset=utf-8";
+
+// A handler that answers with what `answer` returns, or with `failureAnswer`
+// when the database fails underneath it: every request gets an answer in the
+// endpoint's own form.
+httplib::Server::Handler answering(std::function<std::string(const httplib::Request&)> answer,
+                                   std::string failureAnswer, const char* contentType = kPlainText);

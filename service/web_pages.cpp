@@ -2,7 +2,6 @@
 
 #include "request_checks.h"
 
-#include <functional>
 #include <map>
 
 namespace {
@@ -128,18 +127,9 @@ const char* dialbackState(const std::string& state)
     return "未接通";
 }
 
-using PageMaker = std::function<std::string(const httplib::Request&)>;
-
-httplib::Server::Handler htmlHandler(PageMaker maker)
+std::string busyPage()
 {
-    return [maker](const httplib::Request& request, httplib::Response& response) {
-        try {
-            answerText(response, maker(request), kHtml);
-        } catch (const std::exception&) {
-            response.status = 500;
-            answerText(response, page("服务器繁忙", "<p>请稍后再试。</p>"), kHtml);
-        }
-    };
+    return page("服务器繁忙", "<p>请稍后再试。</p>");
 }
 } // namespace
 
@@ -150,18 +140,21 @@ void WebPages::install(httplib::Server& server)
     for (const StaticPage& entry : kStaticPages) {
         const std::string html = page(entry.title, entry.body);
         server.Get(entry.path, [html](const httplib::Request&, httplib::Response& response) {
-            answerText(response, html, kHtml);
+            response.set_content(html, kHtml);
         });
     }
-    server.Get("/usercenter/mobile_callsearch.php",
-               htmlHandler([this](const auto& request) { return callSearch(request); }));
-    server.Get("/usercenter/mobile_chargelog.php",
-               htmlHandler([this](const auto& request) { return chargeLog(request); }));
-    server.Get("/pay/paycenter.php",
-               htmlHandler([this](const auto& request) { return payCenter(request); }));
+    server.Get(
+        "/usercenter/mobile_callsearch.php",
+        answering([this](const auto& request) { return callSearch(request); }, busyPage(), kHtml));
+    server.Get(
+        "/usercenter/mobile_chargelog.php",
+        answering([this](const auto& request) { return chargeLog(request); }, busyPage(), kHtml));
+    server.Get(
+        "/pay/paycenter.php",
+        answering([this](const auto& request) { return payCenter(request); }, busyPage(), kHtml));
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (response.status == 404)
-            answerText(response, page("页面不存在", "<p>您访问的页面不存在。</p>"), kHtml);
+            response.set_content(page("页面不存在", "<p>您访问的页面不存在。</p>"), kHtml);
     });
 }
 

@@ -7,6 +7,7 @@
 
 int main(int argc, char* argv[])
 {
+    deferShutdownSignals();
     // The engine and the single-instance check come before any window: a
     // second start only brings the first one forward and ends silently.
     if (linphoneInit() != 0) {

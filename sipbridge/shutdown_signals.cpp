@@ -12,11 +12,12 @@
 namespace {
 
 int wakePipe[2] = {-1, -1};
-std::atomic<bool> watched{false};
+std::atomic<bool> deferred{false};
+bool watched = false;
 
 extern "C" void onShutdownSignal(int signalNumber)
 {
-    if (!watched) {
+    if (!deferred || wakePipe[1] == -1) {
         std::signal(signalNumber, SIG_DFL);
         std::raise(signalNumber);
         return;
@@ -48,6 +49,11 @@ void installShutdownSignals()
 void restoreDefaultSignals()
 {
     setHandler(SIG_DFL);
+}
+
+void deferShutdownSignals()
+{
+    deferred = true;
 }
 
 void shutdownOnSignals()

@@ -5,6 +5,10 @@
 // the event loop stops the SIP engine and quits with exit code 0.
 void installShutdownSignals();
 void restoreDefaultSignals();
+// From now on a signal waits for the event loop, even one that arrives before
+// the loop runs. Without this (a program with no such loop) it ends the
+// process at once.
+void deferShutdownSignals();
 // Watches the pipe from the current thread's event loop; call once the
-// application object exists. Until then a signal ends the process at once.
+// application object exists.
 void shutdownOnSignals();

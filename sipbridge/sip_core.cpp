@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <linphone/core.h>
+#include <linphone/logging.h>
 #include <linphone/lpconfig.h>
 #include <thread>
 
@@ -176,12 +177,18 @@ int linphoneInit()
     if (sipCore) {
         return 0;
     }
+    // Before the instance pipe exists, so that a signal during start-up still
+    // goes the orderly way and leaves no socket file behind.
+    installShutdownSignals();
     if (!startInstancePipe()) {
         return -1;
     }
     sipEvents = LinphoneCoreVTable{};
     fillSipEvents(sipEvents);
     linphone_core_disable_logs();
+    // 5.1 still prints errors (no sound card, ...) after that; the program
+    // writes no diagnostic output at all.
+    linphone_logging_service_set_log_level_mask(linphone_logging_service_get(), 0);
     pendingAuth = PendingAuth{};
 
     keepStorageBesideConfig(config);
@@ -192,7 +199,6 @@ int linphoneInit()
     }
     applyFixedSettings(sipCore);
     pumpThread = std::jthread(pumpEngine);
-    installShutdownSignals();
     return 0;
 }
 

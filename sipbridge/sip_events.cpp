@@ -6,6 +6,7 @@
 #include "sip_core.h"
 #include "sip_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -23,12 +24,19 @@ void setSlotOf(LinphoneCall* call, intptr_t slot)
     linphone_call_set_user_data(call, reinterpret_cast<void*>(slot));
 }
 
+bool isInSlot(LinphoneCall* call)
+{
+    return std::find(callSlots.begin(), callSlots.end(), call) != callSlots.end();
+}
+
 // A call the bridge never marked reads as slot 0; while an operation places a
-// call, its early states belong to the slot being placed.
+// call, the early states of that new call (in no slot yet) belong to the slot
+// being placed. Slot 0 is stored as a null user pointer, so a call held in a
+// slot keeps its own.
 intptr_t slotOf(LinphoneCall* call)
 {
     const auto slot = reinterpret_cast<intptr_t>(linphone_call_get_user_data(call));
-    if (slot == 0 && placingSlot > 0) {
+    if (slot == 0 && placingSlot > 0 && !isInSlot(call)) {
         setSlotOf(call, placingSlot);
         return placingSlot;
     }

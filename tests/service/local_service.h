@@ -1,24 +1,33 @@
 #pragma once
 
+#include "child_process.h"
 #include "endpoints.h"
 
 #include <QString>
+#include <memory>
 #include <string>
-#include <vector>
 
 // The local calling service run for a test: kelvox-service on free loopback
-// ports with a data folder of its own, seeded with the demo accounts. Stopped
-// and its folder removed when the object goes.
+// ports with a data folder of its own, seeded with the demo accounts; with
+// SIP, also kamailio on a free port and the network simulator registered at
+// it. Everything is stopped and the folder removed when the object goes.
 class LocalService
 {
 public:
-    LocalService();
+    enum class Parts
+    {
+        WebOnly,
+        WithSip
+    };
+
+    explicit LocalService(Parts parts = Parts::WebOnly);
     ~LocalService();
     LocalService(const LocalService&) = delete;
     LocalService& operator=(const LocalService&) = delete;
 
     int apiPort() const { return m_apiPort; }
     int webPort() const { return m_webPort; }
+    int sipPort() const { return m_sipPort; }
     const std::string& dataFolder() const { return m_dataFolder; }
     std::string databasePath() const { return m_dataFolder + "/kelvox.db"; }
 
@@ -30,10 +39,15 @@ public:
     bool publish(const std::string& version, const std::string& zipPath) const;
 
 private:
+    void startWeb();
+    void startSip();
     void stop();
 
     std::string m_dataFolder;
-    int m_pid = -1;
+    std::unique_ptr<ChildProcess> m_web;
+    std::unique_ptr<ChildProcess> m_network;
+    bool m_sipStarted = false;
     int m_apiPort = 0;
     int m_webPort = 0;
+    int m_sipPort = 0;
 };

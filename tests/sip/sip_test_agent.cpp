@@ -6,11 +6,13 @@
 //
 // Commands: call NUMBER | answer | decline CODE | hangup | send NUMBER TEXT | quit
 // Events:   registered | registration-failed | state NAME REASON |
-//           incoming ADDRESS | message FROM TEXT | conference PARTICIPANTS
+//           incoming ADDRESS | message FROM TEXT | sent DELIVERY-STATE |
+//           conference PARTICIPANTS
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <linphone/core.h>
+#include <linphone/logging.h>
 #include <linphone/lpconfig.h>
 #include <map>
 #include <poll.h>
@@ -119,7 +121,7 @@ void createCore()
     events.registration_state_changed = onRegistration;
     events.call_state_changed = onCallState;
     events.text_received = onText;
-    linphone_core_disable_logs();
+    linphone_logging_service_set_log_level_mask(linphone_logging_service_get(), 0);
     const std::string rc = agent.folder + "/agentrc";
     writeConfig(rc);
     agent.core = linphone_core_new(&events, rc.c_str(), nullptr, nullptr);
@@ -133,6 +135,28 @@ void createCore()
     linphone_transports_unref(transports);
     linphone_core_set_audio_port(agent.core, -1);
     registerAccount();
+}
+
+void onMessageState(LinphoneChatMessage* message, LinphoneChatMessageState state)
+{
+    if (state == LinphoneChatMessageStateDelivered ||
+        state == LinphoneChatMessageStateNotDelivered) {
+        emit(std::string("sent ") + linphone_chat_message_state_to_string(state));
+        linphone_chat_message_unref(message);
+    }
+}
+
+void sendText(const std::string& number, const std::string& text)
+{
+    LinphoneChatRoom* room =
+        linphone_core_get_chat_room_from_uri(agent.core, addressOf(number).c_str());
+    LinphoneChatMessage* message = linphone_chat_room_create_message_from_utf8(room, text.c_str());
+    LinphoneChatMessageCbs* callbacks =
+        linphone_factory_create_chat_message_cbs(linphone_factory_get());
+    linphone_chat_message_cbs_set_msg_state_changed(callbacks, onMessageState);
+    linphone_chat_message_add_callbacks(message, callbacks);
+    linphone_chat_message_cbs_unref(callbacks);
+    linphone_chat_message_send(message); // the reference is dropped once delivered
 }
 
 void conferenceReport()
@@ -170,9 +194,7 @@ void runCommand(const std::string& line)
         words >> number;
         std::string text;
         std::getline(words >> std::ws, text);
-        LinphoneChatRoom* room =
-            linphone_core_get_chat_room_from_uri(agent.core, addressOf(number).c_str());
-        linphone_chat_room_send_message(room, text.c_str());
+        sendText(number, text);
     } else if (command == "conference") {
         conferenceReport();
     } else if (command == "quit") {

@@ -304,6 +304,13 @@ TEST_F(WindowLayerTest, AttributesChangeWhatIsShown)
     status->widget()->ensurePolished();
     EXPECT_EQ(status->widget()->palette().color(QPalette::WindowText), QColor("#009999"));
 
+    // Font steps of the type scale: the skin gives the title step 5.
+    QWidget* title = gui::control(window, "mainTitle")->widget();
+    EXPECT_EQ(QFontInfo(title->font()).pixelSize(), 18) << title->styleSheet().toStdString();
+    status->SetFont(1);
+    EXPECT_EQ(status->widget()->font().pixelSize(), 12);
+    EXPECT_TRUE(status->widget()->font().bold());
+
     CControlUI* ad = gui::control(window, "ad");
     EXPECT_TRUE(ad->widget()->styleSheet().contains(KV_TEST_SKINS "/ad.png"));
     ad->SetBkImage("tree_open.png");

@@ -1,0 +1,385 @@
+// The SIP bridge against kamailio on loopback, with a second engine as the far
+// end. Each test runs in a process of its own (one engine per process).
+#include "sip_core.h"
+#include "sip_operations.h"
+#include "sip_test_support.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+#include <linphone/core.h>
+#include <memory>
+#include <utility>
+
+namespace {
+
+QString slotText(int slot)
+{
+    std::lock_guard lock(sipLock);
+    return callStateText[size_t(slot)];
+}
+
+LinphoneCall* slotCall(int slot)
+{
+    std::lock_guard lock(sipLock);
+    return callSlots[size_t(slot)];
+}
+
+bool waitForText(int slot, const QString& text)
+{
+    return waitUntil([&] { return slotText(slot) == text; });
+}
+
+LinphoneRegistrationState registrationState()
+{
+    std::lock_guard lock(sipLock);
+    LinphoneProxyConfig* account = linphone_core_get_default_proxy_config(sipCore);
+    return account ? linphone_proxy_config_get_state(account) : LinphoneRegistrationNone;
+}
+
+size_t accountCount()
+{
+    std::lock_guard lock(sipLock);
+    return bctbx_list_size(linphone_core_get_proxy_config_list(sipCore));
+}
+
+void registerSoftphone(const SipAccount& account)
+{
+    linphoneRegister(account.number.toUtf8(), account.password.toUtf8(), true);
+    ASSERT_TRUE(waitUntil(linphoneIsRegistered)) << "softphone did not register";
+}
+
+class SipBridgeTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = std::make_unique<SoftphoneFolder>();
+        ASSERT_EQ(linphoneInit(), 0);
+    }
+    static void TearDownTestSuite()
+    {
+        linphoneUninit(0);
+        folder.reset();
+    }
+
+    static std::unique_ptr<SoftphoneFolder> folder;
+};
+
+std::unique_ptr<SoftphoneFolder> SipBridgeTest::folder;
+
+TEST_F(SipBridgeTest, RegistersOnlyWithTheRightPasswordAndEditsTheOneAccount)
+{
+    const SipAccount account = TestSipServer::addAccount();
+    linphoneRegister(account.number.toUtf8(), "wrong", true);
+    ASSERT_TRUE(waitUntil([] { return registrationState() == LinphoneRegistrationFailed; }));
+    EXPECT_FALSE(linphoneIsRegistered());
+
+    registerSoftphone(account);
+    EXPECT_EQ(accountCount(), 1u);
+    std::lock_guard lock(sipLock);
+    const LinphoneAddress* identity =
+        linphone_proxy_config_get_identity_address(linphone_core_get_default_proxy_config(sipCore));
+    EXPECT_EQ(QString::fromUtf8(linphone_address_get_username(identity)), account.number);
+}
+
+TEST_F(SipBridgeTest, UnchangedAccountWithUsableConfigLeavesTheEngineAlone)
+{
+    // The test folder's "sipphonerc" exists and is not empty: the engine is
+    // taken to have restored the account itself.
+    const SipAccount account = TestSipServer::addAccount();
+    linphoneRegister(account.number.toUtf8(), account.password.toUtf8(), false);
+    EXPECT_EQ(accountCount(), 0u);
+}
+
+TEST_F(SipBridgeTest, UnregisterRemovesTheAccount)
+{
+    registerSoftphone(TestSipServer::addAccount());
+    linphoneUnregister();
+    EXPECT_EQ(accountCount(), 0u);
+    EXPECT_FALSE(linphoneIsRegistered());
+}
+
+TEST_F(SipBridgeTest, OutgoingCallRingsIsAnsweredAndEndsWhenTheFarEndHangsUp)
+{
+    registerSoftphone(TestSipServer::addAccount());
+    FarEnd farEnd(TestSipServer::addAccount());
+
+    linphoneCall(0, farEnd.number().toUtf8());
+    ASSERT_NE(slotCall(0), nullptr);
+    ASSERT_TRUE(waitForText(0, "Remote ringing"));
+    linphoneCall(0, farEnd.number().toUtf8()); // a busy line places nothing
+    farEnd.command("answer");
+    ASSERT_TRUE(waitForText(0, "Call answered"));
+    ASSERT_FALSE(farEnd.waitFor("state LinphoneCallStreamsRunning").isEmpty());
+    farEnd.command("hangup");
+    ASSERT_TRUE(waitForText(0, "Call ended"));
+    EXPECT_EQ(slotCall(0), nullptr);
+}
+
+struct FailedCall
+{
+    const char* name;
+    // What the far end (or the caller) does once the call rings there.
+    std::function<void(FarEnd&)> act;
+    bool callsUnknownNumber;
+    const char* text;
+};
+
+void PrintTo(const FailedCall& failure, std::ostream* out)
+{
+    *out << failure.name;
+}
+
+class SipFailedCallTest : public SipBridgeTest, public ::testing::WithParamInterface<FailedCall>
+{
+};
+
+TEST_P(SipFailedCallTest, LeavesTheStateTextOfTheHandler)
+{
+    const FailedCall& failure = GetParam();
+    registerSoftphone(TestSipServer::addAccount());
+    FarEnd farEnd(TestSipServer::addAccount());
+    const QString callee = failure.callsUnknownNumber ? "13999999999" : farEnd.number();
+
+    linphoneCall(0, callee.toUtf8());
+    if (!failure.callsUnknownNumber) {
+        ASSERT_FALSE(farEnd.waitFor("incoming").isEmpty());
+        ASSERT_TRUE(waitForText(0, "Remote ringing"));
+        failure.act(farEnd);
+    }
+    EXPECT_TRUE(waitForText(0, failure.text)) << "got " << slotText(0).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, SipFailedCallTest,
+    ::testing::Values(FailedCall{"Busy", [](FarEnd& farEnd) { farEnd.command("decline 486"); },
+                                 false, "Call failed"},
+                      FailedCall{"Declined", [](FarEnd& farEnd) { farEnd.command("decline 603"); },
+                                 false, "Call ended"},
+                      FailedCall{"NotFound", nullptr, true, "Call failed"},
+                      // The test server lets a call ring for four seconds.
+                      FailedCall{"RingTimeOut", [](FarEnd&) {}, false, "Call failed"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SipBridgeTest, CallerCancellingLeavesTheFarEndAMissedCall)
+{
+    registerSoftphone(TestSipServer::addAccount());
+    FarEnd farEnd(TestSipServer::addAccount());
+    linphoneCall(0, farEnd.number().toUtf8());
+    ASSERT_TRUE(waitForText(0, "Remote ringing"));
+    linphoneEndCall(0);
+    EXPECT_EQ(slotText(0), "Call ended");
+    EXPECT_EQ(slotCall(0), nullptr);
+    EXPECT_FALSE(
+        farEnd.waitFor(QString("state LinphoneCallEnd %1").arg(int(LinphoneReasonNotAnswered)))
+            .isEmpty());
+}
+
+TEST_F(SipBridgeTest, IncomingCallShowsTheCallerAndIsAnswered)
+{
+    const SipAccount softphone = TestSipServer::addAccount();
+    registerSoftphone(softphone);
+    FarEnd farEnd(TestSipServer::addAccount());
+
+    farEnd.command("call " + softphone.number);
+    ASSERT_TRUE(waitUntil([] { return slotCall(INCOMING_SLOT) != nullptr; }));
+    EXPECT_EQ(slotText(INCOMING_SLOT), "Incoming call sip:" + farEnd.number() + "@127.0.0.1");
+    linphoneAcceptCall();
+    ASSERT_TRUE(waitForText(INCOMING_SLOT, "Call answered"));
+    ASSERT_FALSE(farEnd.waitFor("state LinphoneCallStreamsRunning").isEmpty());
+
+    linphoneEndCall(INCOMING_SLOT);
+    EXPECT_FALSE(farEnd.waitFor("state LinphoneCallEnd").isEmpty());
+    EXPECT_EQ(slotCall(INCOMING_SLOT), nullptr);
+    linphoneEndCall(INCOMING_SLOT); // an empty line ends nothing
+}
+ChatEntry chatEntry(int index)
+{
+    std::lock_guard lock(sipLock);
+    return chatEntries[size_t(index)];
+}
+
+int entryWithPendingText()
+{
+    std::lock_guard lock(sipLock);
+    for (int i = 0; i < kChatEntryCount; ++i) {
+        if (!chatEntries[size_t(i)].pendingText.isEmpty()) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// What the main window's poll does with a received text.
+QString takePendingText(int index)
+{
+    std::lock_guard lock(sipLock);
+    return std::exchange(chatEntries[size_t(index)].pendingText, QString());
+}
+
+TEST_F(SipBridgeTest, ChatTextsTravelBothWaysInChinese)
+{
+    const SipAccount softphone = TestSipServer::addAccount();
+    registerSoftphone(softphone);
+    FarEnd farEnd(TestSipServer::addAccount());
+
+    linphoneCreateChatRoom(0, farEnd.number());
+    LinphoneChatRoom* room = chatEntry(0).room;
+    ASSERT_NE(room, nullptr);
+    linphoneCreateChatRoom(0, farEnd.number());
+    EXPECT_EQ(chatEntry(0).room, room);
+
+    linphoneSendMessage(0, ""); // sends nothing: the first text the far end gets is the next
+    linphoneSendMessage(0, "你好，世界 hello");
+    EXPECT_TRUE(farEnd.waitFor("message ").endsWith(" 你好，世界 hello"));
+
+    farEnd.command("send " + softphone.number + " 收到，谢谢");
+    ASSERT_TRUE(waitUntil([] { return entryWithPendingText() >= 0; }));
+    const int index = entryWithPendingText();
+    EXPECT_EQ(index, 0) << "the reply should join the open conversation";
+    EXPECT_EQ(chatEntry(index).peer, farEnd.number());
+    EXPECT_EQ(takePendingText(index), "收到，谢谢");
+
+    linphoneDestroyChatRoom(0);
+    EXPECT_TRUE(chatEntry(0).peer.isEmpty());
+    EXPECT_EQ(chatEntry(0).room, nullptr);
+}
+
+TEST_F(SipBridgeTest, OverlongSenderNumberIsCutTo30Characters)
+{
+    const SipAccount softphone = TestSipServer::addAccount();
+    registerSoftphone(softphone);
+    FarEnd farEnd(TestSipServer::addAccount(34));
+
+    farEnd.command("send " + softphone.number + " hi");
+    ASSERT_TRUE(waitUntil([] { return entryWithPendingText() >= 0; }));
+    EXPECT_EQ(chatEntry(entryWithPendingText()).peer, farEnd.number().left(30));
+}
+
+TEST_F(SipBridgeTest, SecondTextBeforeThePollTookTheFirstIsLost)
+{
+    const SipAccount softphone = TestSipServer::addAccount();
+    registerSoftphone(softphone);
+    FarEnd farEnd(TestSipServer::addAccount());
+
+    for (const char* text : {"一", "二"}) {
+        farEnd.command(QString("send %1 %2").arg(softphone.number, text));
+        ASSERT_EQ(farEnd.waitFor("sent "), "sent LinphoneChatMessageStateDelivered");
+    }
+    const int index = entryWithPendingText();
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(takePendingText(index), "一");
+
+    farEnd.command("send " + softphone.number + " 三");
+    ASSERT_TRUE(waitUntil([&] { return !chatEntry(index).pendingText.isEmpty(); }));
+    EXPECT_EQ(takePendingText(index), "三");
+}
+
+TEST_F(SipBridgeTest, SixteenthConversationIsLost)
+{
+    const SipAccount softphone = TestSipServer::addAccount();
+    registerSoftphone(softphone);
+    FarEnd farEnd(TestSipServer::addAccount());
+    for (int i = 0; i < kChatEntryCount; ++i) {
+        linphoneCreateChatRoom(i, QString("1370000%1").arg(i, 4, 10, QChar('0')));
+    }
+
+    farEnd.command("send " + softphone.number + " 第十六个");
+    ASSERT_EQ(farEnd.waitFor("sent "), "sent LinphoneChatMessageStateDelivered");
+    EXPECT_EQ(entryWithPendingText(), -1);
+    for (int i = 0; i < kChatEntryCount; ++i) {
+        EXPECT_NE(chatEntry(i).peer, farEnd.number());
+    }
+}
+int conferenceSize()
+{
+    std::lock_guard lock(sipLock);
+    LinphoneConference* conference = linphone_core_get_conference(sipCore);
+    return conference ? linphone_conference_get_participant_count(conference) : 0;
+}
+
+void callAndWaitForMedia(int slot, FarEnd& farEnd)
+{
+    linphoneCall(slot, farEnd.number().toUtf8());
+    ASSERT_TRUE(waitForText(slot, "Call answered"));
+    ASSERT_FALSE(farEnd.waitFor("state LinphoneCallStreamsRunning").isEmpty());
+}
+
+TEST_F(SipBridgeTest, TwoCallsWithRunningMediaAreJoinedAndEitherMayEnd)
+{
+    registerSoftphone(TestSipServer::addAccount());
+    FarEnd first(TestSipServer::addAccount(), true);
+    FarEnd second(TestSipServer::addAccount(), true);
+
+    callAndWaitForMedia(0, first);
+    // A lone call stays a plain call through several pumps.
+    EXPECT_FALSE(waitUntil([] { return conferenceSize() > 0; }, 500));
+
+    callAndWaitForMedia(1, second);
+    ASSERT_TRUE(waitUntil([] { return conferenceSize() == 2; }));
+
+    first.command("hangup");
+    ASSERT_TRUE(waitForText(0, "Call ended")) << first.transcript().toStdString();
+    EXPECT_EQ(slotCall(0), nullptr);
+    EXPECT_NE(slotCall(1), nullptr);
+    EXPECT_FALSE(second.saw("state LinphoneCallEnd"));
+
+    linphoneEndCall(1);
+    EXPECT_FALSE(second.waitFor("state LinphoneCallEnd").isEmpty());
+}
+
+TEST_F(SipBridgeTest, AnsweredIncomingCallJoinsARunningCall)
+{
+    const SipAccount softphone = TestSipServer::addAccount();
+    registerSoftphone(softphone);
+    FarEnd called(TestSipServer::addAccount(), true);
+    FarEnd caller(TestSipServer::addAccount());
+
+    callAndWaitForMedia(0, called);
+    caller.command("call " + softphone.number);
+    ASSERT_TRUE(waitUntil([] { return slotCall(INCOMING_SLOT) != nullptr; }));
+    linphoneAcceptCall();
+    ASSERT_TRUE(waitForText(INCOMING_SLOT, "Call answered"));
+    ASSERT_TRUE(waitUntil([] { return conferenceSize() == 2; }));
+
+    // The softphone's own hang-up of a conferenced call.
+    linphoneEndCall(0);
+    EXPECT_FALSE(called.waitFor("state LinphoneCallEnd").isEmpty());
+    EXPECT_FALSE(caller.saw("state LinphoneCallEnd"));
+    linphoneEndCall(INCOMING_SLOT);
+    EXPECT_FALSE(caller.waitFor("state LinphoneCallEnd").isEmpty());
+}
+
+TEST_F(SipBridgeTest, SecondIncomingCallHearsBusyAndLeavesTheLineAlone)
+{
+    const SipAccount softphone = TestSipServer::addAccount();
+    registerSoftphone(softphone);
+    FarEnd firstCaller(TestSipServer::addAccount());
+    FarEnd secondCaller(TestSipServer::addAccount());
+
+    firstCaller.command("call " + softphone.number);
+    ASSERT_TRUE(waitUntil([] { return slotCall(INCOMING_SLOT) != nullptr; }));
+    const QString firstText = slotText(INCOMING_SLOT);
+    secondCaller.command("call " + softphone.number);
+    EXPECT_EQ(secondCaller.waitFor("state LinphoneCallError"),
+              QString("state LinphoneCallError %1").arg(int(LinphoneReasonBusy)));
+    EXPECT_EQ(slotText(INCOMING_SLOT), firstText);
+    linphoneAcceptCall();
+    EXPECT_TRUE(waitForText(INCOMING_SLOT, "Call answered"));
+}
+TEST_F(SipBridgeTest, BusySippFarEndLeavesCallFailed)
+{
+    registerSoftphone(TestSipServer::addAccount());
+    SippFarEnd farEnd(TestSipServer::addAccount(), "busy");
+    linphoneCall(0, farEnd.number().toUtf8());
+    EXPECT_TRUE(waitForText(0, "Call failed")) << slotText(0).toStdString();
+    EXPECT_TRUE(farEnd.finished());
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
