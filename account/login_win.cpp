@@ -39,14 +39,12 @@ constexpr ResultMessage kLoginMessages[] = {
 };
 
 constexpr ResultMessage kRegisterMessages[] = {
-    {"0", "注册成功"},        {"-1", "注册失败"},       {"-2", "密码错误"},
-    {"-3", "手机号码错误"},   {"-6", "签名错误"},       {"-10", "后台程序错误"},
-    {"-13", "后台程序错误"},
+    {"0", "注册成功"},  {"-1", "注册失败"},      {"-2", "密码错误"},      {"-3", "手机号码错误"},
+    {"-6", "签名错误"}, {"-10", "后台程序错误"}, {"-13", "后台程序错误"},
 };
 
 // The message for an answer code; codes not in the table are "未知错误".
-template <std::size_t N>
-QString messageFor(const ResultMessage (&table)[N], const QString& result)
+template <std::size_t N> QString messageFor(const ResultMessage (&table)[N], const QString& result)
 {
     for (const ResultMessage& entry : table) {
         if (result == QLatin1String(entry.result))
@@ -268,14 +266,15 @@ void LoginWin::doRegister()
     if (password != password2)
         return showMessage(this, QStringLiteral("输入的两次密码不一样，请重新输入"));
 
-    const QString url = ServiceUrl(Endpoint::AccountApiServer, QStringLiteral("/reg"))
-                            .add(QStringLiteral("phone"), user)
-                            .add(QStringLiteral("pwd"), scramblePassword(password))
-                            .add(QStringLiteral("sign"), makeSign(user + m_salt))
-                            .add(QStringLiteral("agent_id"), configValue(QStringLiteral("agent_id")))
-                            .add(QStringLiteral("pv"), QStringLiteral("pc"))
-                            .add(QStringLiteral("v"), kVersion)
-                            .toString();
+    const QString url =
+        ServiceUrl(Endpoint::AccountApiServer, QStringLiteral("/reg"))
+            .add(QStringLiteral("phone"), user)
+            .add(QStringLiteral("pwd"), scramblePassword(password))
+            .add(QStringLiteral("sign"), makeSign(user + m_salt))
+            .add(QStringLiteral("agent_id"), configValue(QStringLiteral("agent_id")))
+            .add(QStringLiteral("pv"), QStringLiteral("pc"))
+            .add(QStringLiteral("v"), kVersion)
+            .toString();
     // The request runs in the background so that the window keeps painting;
     // the form's buttons wait for its answer.
     m_requestRunning = true;

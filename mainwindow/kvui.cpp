@@ -356,8 +356,8 @@ void KVUI::showTrayMenu()
 
 void KVUI::kelvoxphoneExit()
 {
-    if (messageBox(this, QStringLiteral("你确定要退出Kelvox网络电话软件吗？"), QStringLiteral("提示"),
-                   MessageButtons::YesNo) != MessageAnswer::Yes) {
+    if (messageBox(this, QStringLiteral("你确定要退出Kelvox网络电话软件吗？"),
+                   QStringLiteral("提示"), MessageButtons::YesNo) != MessageAnswer::Yes) {
         return;
     }
     m_tray->remove();

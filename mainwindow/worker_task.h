@@ -7,7 +7,9 @@
 struct WorkerTask
 {
     QString url; // empty for "setUserName", which builds its own
-    QString action; // "setUserName", "updateRemainderMoney", "updateContactList", "get_mobile_address"
+    // "setUserName", "updateRemainderMoney", "updateContactList" or
+    // "get_mobile_address"
+    QString action;
     int index = 0; // the call line whose location is looked up
     // What the worker needs of the account, copied so that it shares nothing
     // with the user-interface thread.

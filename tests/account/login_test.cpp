@@ -259,7 +259,8 @@ TEST_F(LoginTest, ReturnToLoginModeHidesTheSecondPassword)
     LoginWin& login = openLogin();
     gui::click(login, QStringLiteral("registerBtn"));
     gui::click(login, QStringLiteral("login_btn"));
-    EXPECT_EQ(gui::control(login, QStringLiteral("login_btn"))->GetText(), QStringLiteral("登  录"));
+    EXPECT_EQ(gui::control(login, QStringLiteral("login_btn"))->GetText(),
+              QStringLiteral("登  录"));
     EXPECT_EQ(gui::control(login, QStringLiteral("registerBtn"))->GetText(),
               QStringLiteral("注  册"));
     EXPECT_FALSE(gui::control(login, QStringLiteral("ContainerPwd2"))->IsVisible());
