@@ -19,13 +19,7 @@ bool CContainerUI::AddAt(CControlUI* control, int index)
         child->setParent(itemHost());
         child->setGeometry(geometry);
     } else {
-        QBoxLayout* layout = boxLayout();
-        const int count = layout->count();
-        int position = index < 0 || index > count ? count : index;
-        // Keep a trailing stretch (lists) behind every item.
-        if (position == count && count > 0 && layout->itemAt(count - 1)->spacerItem())
-            position = count - 1;
-        layout->insertWidget(position, child);
+        insertIntoLayout(child, index);
     }
     if (!child->isHidden() || !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
         child->show();
@@ -81,23 +75,25 @@ QList<CControlUI*> CContainerUI::items() const
     return result;
 }
 
-// Containers from a skin may have no layout, or one other than a box layout:
-// items then stack vertically.
-QBoxLayout* CContainerUI::boxLayout()
+// Containers from a skin may have no layout (items then stack vertically) or
+// a grid (items fill its next cell; the index does not apply).
+void CContainerUI::insertIntoLayout(QWidget* child, int index)
 {
     QWidget* host = itemHost();
-    if (auto* box = qobject_cast<QBoxLayout*>(host->layout()))
-        return box;
     if (!host->layout()) {
         auto* box = new QVBoxLayout(host);
         box->setContentsMargins(0, 0, 0, 0);
         box->setSpacing(0);
-        return box;
     }
-    // Another kind of layout: wrap the items in a vertical box inside it.
-    auto* inner = new QWidget(host);
-    host->layout()->addWidget(inner);
-    auto* box = new QVBoxLayout(inner);
-    box->setContentsMargins(0, 0, 0, 0);
-    return box;
+    auto* box = qobject_cast<QBoxLayout*>(host->layout());
+    if (!box) {
+        host->layout()->addWidget(child);
+        return;
+    }
+    const int count = box->count();
+    int position = index < 0 || index > count ? count : index;
+    // Keep a trailing stretch (lists) behind every item.
+    if (position == count && count > 0 && box->itemAt(count - 1)->spacerItem())
+        position = count - 1;
+    box->insertWidget(position, child);
 }

@@ -4,8 +4,6 @@
 
 #include <QFrame>
 
-class QBoxLayout;
-
 // A control holding other controls. Items placed by the layout keep its
 // order; floating items sit where their "pos" says.
 class CContainerUI : public QFrame, public CControlUI
@@ -38,5 +36,5 @@ protected:
     virtual void itemAdded(CControlUI*) {}
 
 private:
-    QBoxLayout* boxLayout();
+    void insertIntoLayout(QWidget* child, int index);
 };

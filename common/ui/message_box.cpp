@@ -65,11 +65,6 @@ MessageAnswer showOnUiThread(const MessageBoxRequest& request)
 
 } // namespace
 
-bool isUiThread()
-{
-    return qApp && QThread::currentThread() == qApp->thread();
-}
-
 MessageAnswer messageBox(QWidget* owner, const QString& text, const QString& caption,
                          MessageButtons buttons)
 {

@@ -18,11 +18,23 @@ QList<QTimer*> timersOf(CControlUI* control)
     return control->widget()->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// Windows owned by this one are its children too, but their controls are theirs.
+template <typename Found> QList<Found*> inWindow(const QList<Found*>& found, const QWidget* window)
+{
+    QList<Found*> result;
+    for (Found* object : found) {
+        const QObject* up = object;
+        while (up && !(up->isWidgetType() && static_cast<const QWidget*>(up)->isWindow()))
+            up = up->parent();
+        if (up == window)
+            result.append(object);
+    }
+    return result;
+}
+
 CControlUI* findIn(QWidget* root, const QString& name)
 {
-    if (auto* self = dynamic_cast<CControlUI*>(root); self && root->objectName() == name)
-        return self;
-    for (QWidget* widget : root->findChildren<QWidget*>(name)) {
+    for (QWidget* widget : inWindow(root->findChildren<QWidget*>(name), root->window())) {
         if (auto* control = dynamic_cast<CControlUI*>(widget))
             return control;
     }
@@ -65,13 +77,7 @@ CControlUI* CPaintManagerUI::FindControl(const QString& name) const
 
 CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* parent, const QString& name) const
 {
-    if (!parent || name.isEmpty())
-        return nullptr;
-    for (QWidget* widget : parent->widget()->findChildren<QWidget*>(name)) {
-        if (auto* control = dynamic_cast<CControlUI*>(widget))
-            return control;
-    }
-    return nullptr;
+    return parent && !name.isEmpty() ? findIn(parent->widget(), name) : nullptr;
 }
 
 void CPaintManagerUI::SetTimer(CControlUI* control, int id, int periodMs)
@@ -100,7 +106,7 @@ void CPaintManagerUI::KillTimer(CControlUI* control)
 
 void CPaintManagerUI::KillAllTimers()
 {
-    stopTimers(m_window->findChildren<QTimer*>(), std::nullopt);
+    stopTimers(inWindow(m_window->findChildren<QTimer*>(), m_window), std::nullopt);
 }
 
 QList<COptionUI*> CPaintManagerUI::GetOptionGroup(const QString& group) const
@@ -108,7 +114,7 @@ QList<COptionUI*> CPaintManagerUI::GetOptionGroup(const QString& group) const
     QList<COptionUI*> options;
     if (group.isEmpty())
         return options;
-    for (COptionUI* option : m_window->findChildren<COptionUI*>()) {
+    for (COptionUI* option : inWindow(m_window->findChildren<COptionUI*>(), m_window)) {
         if (option->GetGroup() == group)
             options.append(option);
     }

@@ -1,40 +1,20 @@
 #include "web_browser_ui.h"
 
 #include "browser_view_factory.h"
+#include "plugin_loader.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
-#include <QPluginLoader>
 
 namespace {
-
-const QString kPluginFile = QStringLiteral("kvbrowser.so");
-
-QStringList& pluginFolders()
-{
-    static QStringList folders;
-    return folders;
-}
 
 BrowserViewFactory* loadedFactory = nullptr;
 
 BrowserViewFactory* loadFactory()
 {
-    if (loadedFactory)
-        return loadedFactory;
-    QStringList folders{QCoreApplication::applicationDirPath()};
-    folders += pluginFolders();
-    for (const QString& folder : folders) {
-        const QString path = folder + QLatin1Char('/') + kPluginFile;
-        if (!QFileInfo::exists(path))
-            continue;
-        QPluginLoader loader(path);
-        loadedFactory = qobject_cast<BrowserViewFactory*>(loader.instance());
-        if (loadedFactory)
-            break;
-    }
+    if (!loadedFactory)
+        loadedFactory =
+            qobject_cast<BrowserViewFactory*>(loadProgramPlugin(QStringLiteral("kvbrowser.so")));
     return loadedFactory;
 }
 
@@ -57,7 +37,7 @@ void CWebBrowserUI::NavigateUrl(const QString& url)
 {
     if (url.isEmpty())
         return;
-    BrowserViewFactory* engine = factory();
+    BrowserViewFactory* engine = loadFactory();
     if (!engine) {
         if (!findChild<QLabel*>()) {
             auto* notice = new QLabel(tr("网页组件无法加载，请重新安装程序。"), this);
@@ -88,19 +68,9 @@ bool CWebBrowserUI::isEngineLoaded()
     return loadedFactory != nullptr;
 }
 
-void CWebBrowserUI::addPluginFolder(const QString& folder)
-{
-    pluginFolders().append(folder);
-}
-
 void CWebBrowserUI::showEvent(QShowEvent* event)
 {
     CContainerUI::showEvent(event);
     if (m_autoNavigation && !m_view && !m_homePage.isEmpty())
         NavigateHomePage();
-}
-
-BrowserViewFactory* CWebBrowserUI::factory()
-{
-    return loadFactory();
 }

@@ -2,8 +2,6 @@
 
 #include "container_ui.h"
 
-class BrowserViewFactory;
-
 // An embedded web page. The web engine is loaded (from the browser plugin)
 // when the first page is to be shown: NavigateUrl, or showing the control with
 // automatic navigation to its home page.
@@ -27,15 +25,11 @@ public:
 
     // True once a page was shown in this process (the engine is loaded).
     static bool isEngineLoaded();
-    // Where to look for the plugin besides the program's folder (tests).
-    static void addPluginFolder(const QString& folder);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    BrowserViewFactory* factory();
-
     QString m_homePage;
     bool m_autoNavigation = false;
     QWidget* m_view = nullptr;

@@ -26,7 +26,6 @@ TEST(BrowserTest, EngineLoadsWithTheFirstPageOnly)
             200, "<html><head><meta charset=\"utf-8\"><title>" + title + "</title></head></html>",
             "Content-Type: text/html; charset=utf-8\r\n");
     });
-    CWebBrowserUI::addPluginFolder(QStringLiteral(KV_PLUGIN_DIR));
 
     TestWindow window;
     ASSERT_TRUE(window.Create(nullptr, QStringLiteral("浏览"), 0, 0, 0, 0));

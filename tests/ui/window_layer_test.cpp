@@ -87,6 +87,31 @@ TEST_F(WindowLayerTest, SkinGivesEveryControlKindByName)
     EXPECT_TRUE(static_cast<CEditUI*>(kindOf("password"))->IsPasswordMode());
 }
 
+TEST_F(WindowLayerTest, OwnedWindowsKeepTheirControlsApart)
+{
+    TestWindow menu;
+    ASSERT_TRUE(menu.Create(&window, QStringLiteral("设置菜单"), 0, 0, 300, 550));
+    ASSERT_TRUE(gui::showAndWait(menu));
+    NotificationLog menuLog(menu);
+    CPaintManagerUI& manager = window.paintManager();
+    EXPECT_EQ(manager.FindControl("user")->widget()->window(), &window);
+    EXPECT_EQ(menu.paintManager().FindControl("user")->widget()->window(), &menu);
+    EXPECT_EQ(manager.GetOptionGroup("letters").size(), 2);
+
+    gui::click(menu, "opt_a");
+    gui::click(window, "opt_b");
+    EXPECT_TRUE(menu.paintManager().FindControl<COptionUI>("opt_a")->IsSelected());
+    EXPECT_EQ(menuLog.count("click", "opt_a"), 1);
+    EXPECT_EQ(log.count("click", "opt_a"), 0);
+
+    menu.paintManager().SetTimer(menu.paintManager().FindControl("user"), 7, 10);
+    manager.KillAllTimers(); // the owner's timers only
+    EXPECT_TRUE(menuLog.waitFor("timer", "user", 2));
+
+    window.Close(); // owned windows close with their owner
+    EXPECT_FALSE(menu.isVisible());
+}
+
 TEST_F(WindowLayerTest, MissingSkinFailsCreate)
 {
     TestWindow broken(QStringLiteral("no_such_skin.xml"));
@@ -148,8 +173,9 @@ TEST_F(WindowLayerTest, TimersTickWithTheirIdUntilKilled)
     for (const auto& entry : log.entries()) {
         if (entry.sender == "user")
             userIds.insert(entry.timerId);
-        if (entry.sender == "status")
+        if (entry.sender == "status") {
             EXPECT_EQ(entry.timerId, 1032);
+        }
     }
     EXPECT_EQ(userIds, (QSet<int>{1124, 2027}));
 
@@ -157,8 +183,9 @@ TEST_F(WindowLayerTest, TimersTickWithTheirIdUntilKilled)
     QTest::qWait(30);
     log.clear();
     ASSERT_TRUE(log.waitFor("timer", "user", 3));
-    for (const auto& entry : log.entries())
+    for (const auto& entry : log.entries()) {
         EXPECT_NE(entry.timerId, 1124);
+    }
 
     manager.KillTimer(user);
     window.Close(); // closing stops the remaining timers too
@@ -234,10 +261,20 @@ TEST_F(WindowLayerTest, ListRowsInsertAtTopAndReportClicks)
     gui::clickRow(rows, 1);
     EXPECT_EQ(rows->GetCurSel(), 1);
     EXPECT_TRUE(static_cast<CListContainerElementUI*>(rows->GetItemAt(1))->IsSelected());
+    // The skin's style sheet highlights the selected row.
+    auto backgroundOf = [&](int index) {
+        return rows->GetItemAt(index)->widget()->grab().toImage().pixelColor(1, 1);
+    };
+    EXPECT_EQ(backgroundOf(1), QColor("#a0c0ff"));
+    EXPECT_NE(backgroundOf(0), QColor("#a0c0ff"));
     ASSERT_EQ(log.count("itemselect", "Maillist"), 1);
     EXPECT_EQ(log.entries()[0].index, 1);
     EXPECT_EQ(log.entries()[1].type, QStringLiteral("itemclick"));
     EXPECT_EQ(log.entries()[1].control, rows->GetItemAt(1));
+
+    gui::clickRow(rows, 1); // clicked again: no new selection
+    EXPECT_EQ(log.count("itemselect", "Maillist"), 1);
+    EXPECT_EQ(log.count("itemclick", "clistElmentCon"), 2);
 
     gui::doubleClickRow(rows, 2);
     EXPECT_EQ(log.count("itemactivate", "clistElmentCon"), 1);
@@ -371,6 +408,20 @@ TEST_F(WindowLayerTest, SystemCloseActsAsTheCloseButton)
     window.Close(1);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.GetCloseResult(), 1);
+}
+
+TEST_F(WindowLayerTest, CaptionDragsTheWindow)
+{
+    auto drag = [](QWidget* grip) {
+        QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseMove(grip, QPoint(45, 35));
+        QTest::mouseRelease(grip, Qt::LeftButton, {}, QPoint(45, 35));
+    };
+    window.MoveWindow(100, 100);
+    drag(gui::control(window, "mainTitle")->widget());
+    EXPECT_EQ(window.pos(), QPoint(140, 130));
+    drag(gui::control(window, "status")->widget()); // below the caption strip
+    EXPECT_EQ(window.pos(), QPoint(140, 130));
 }
 
 TEST_F(WindowLayerTest, SkinStyleSheetLoadsOnceWithSkinPaths)

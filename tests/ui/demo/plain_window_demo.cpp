@@ -75,6 +75,11 @@ QWidget* dialPage()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Chinese needs the same explicit faces here as in the window layer.
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
+    font.setPixelSize(12);
+    QApplication::setFont(font);
     QWidget window;
     window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     window.setWindowTitle(QStringLiteral("Kelvox网络电话"));

@@ -1,5 +1,7 @@
 // Shows one skin as a window, for screenshots of skins and start-up figures.
-// skin_demo SKIN_FOLDER SKIN_FILE [--exit-when-shown] [--browser]
+// skin_demo SKIN_FOLDER SKIN_FILE [--exit-when-shown] [--browser] [--open URL]
+//   --browser   adds a browser control that shows no page (memory figures)
+//   --open URL  shows URL in the skin's browser control "webs" (screenshots)
 #include "exit_when_shown.h"
 #include "tab_layout_ui.h"
 #include "web_browser_ui.h"
@@ -40,6 +42,20 @@ void addBrowserPage(SkinWindow& window)
     tabs->Add(web);
 }
 
+// Brings the tab page holding the control to the front and shows the page.
+void openPage(SkinWindow& window, const QString& url)
+{
+    auto* web = window.paintManager().FindControl<CWebBrowserUI>(QStringLiteral("webs"));
+    if (!web)
+        return;
+    QWidget* page = web;
+    while (page->parentWidget() && !qobject_cast<CTabLayoutUI*>(page->parentWidget()))
+        page = page->parentWidget();
+    if (auto* tabs = qobject_cast<CTabLayoutUI*>(page->parentWidget()))
+        tabs->setCurrentWidget(page);
+    web->NavigateUrl(url);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -58,6 +74,8 @@ int main(int argc, char** argv)
     }
     if (args.contains(QStringLiteral("--browser")))
         addBrowserPage(window);
+    if (const int open = args.indexOf(QStringLiteral("--open")); open > 0 && open + 1 < args.size())
+        openPage(window, args[open + 1]);
     ExitWhenShown* exitWhenShown = nullptr;
     if (args.contains(QStringLiteral("--exit-when-shown")))
         exitWhenShown = new ExitWhenShown(&window);

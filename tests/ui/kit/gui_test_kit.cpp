@@ -36,6 +36,19 @@ QPoint clickPoint(QWidget* widget)
     return area.isValid() ? area.center() : widget->rect().center();
 }
 
+// A user reaches only what is shown; the test fails for anything else.
+QWidget* reachable(WindowImplBase& window, const QString& name)
+{
+    CControlUI* target = control(window, name);
+    if (!target)
+        return nullptr;
+    if (!target->widget()->isVisible()) {
+        ADD_FAILURE() << "control " << name.toStdString() << " is not shown";
+        return nullptr;
+    }
+    return target->widget();
+}
+
 } // namespace
 
 CControlUI* control(WindowImplBase& window, const QString& name)
@@ -66,25 +79,25 @@ bool showAndWait(WindowImplBase& window)
 
 void click(WindowImplBase& window, const QString& name)
 {
-    if (CControlUI* target = control(window, name))
-        QTest::mouseClick(target->widget(), Qt::LeftButton, {}, clickPoint(target->widget()));
+    if (QWidget* target = reachable(window, name))
+        QTest::mouseClick(target, Qt::LeftButton, {}, clickPoint(target));
 }
 
 void doubleClick(WindowImplBase& window, const QString& name)
 {
-    if (CControlUI* target = control(window, name))
-        QTest::mouseDClick(target->widget(), Qt::LeftButton, {}, clickPoint(target->widget()));
+    if (QWidget* target = reachable(window, name))
+        QTest::mouseDClick(target, Qt::LeftButton, {}, clickPoint(target));
 }
 
 void typeText(WindowImplBase& window, const QString& name, const QString& text)
 {
-    CControlUI* target = control(window, name);
+    QWidget* target = reachable(window, name);
     if (!target)
         return;
-    target->widget()->setFocus(Qt::OtherFocusReason);
+    target->setFocus(Qt::OtherFocusReason);
     QInputMethodEvent commit;
     commit.setCommitString(text);
-    QCoreApplication::sendEvent(target->widget(), &commit);
+    QCoreApplication::sendEvent(target, &commit);
 }
 
 void pressKey(WindowImplBase& window, const QString& name, int key, Qt::KeyboardModifiers modifiers)
@@ -101,8 +114,7 @@ void pressKey(WindowImplBase& window, const QString& name, int key, Qt::Keyboard
 
 void selectComboItem(WindowImplBase& window, const QString& name, const QString& text)
 {
-    auto* combo =
-        qobject_cast<QComboBox*>(control(window, name) ? control(window, name)->widget() : nullptr);
+    auto* combo = qobject_cast<QComboBox*>(reachable(window, name));
     if (!combo)
         return;
     const int index = combo->findText(text);
