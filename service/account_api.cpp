@@ -37,30 +37,36 @@ std::string hostOf(const httplib::Request& request)
 
 } // namespace
 
-AccountApi::AccountApi(SqliteDatabase& db) : m_accounts(db), m_dialbacks(db), m_updates(db) {}
+AccountApi::AccountApi(SqliteDatabase& db)
+    : m_accounts(db), m_dialbacks(db), m_updates(db), m_forcedResults(db)
+{
+}
 
 void AccountApi::install(httplib::Server& server)
 {
-    server.Get("/reg",
-               answering([this](const auto& request) { return reg(request); }, result("-10")));
-    server.Get("/user_type",
-               answering([this](const auto& request) { return userType(request); }, result("-1")));
-    server.Get(
-        "/search_balance",
-        answering([this](const auto& request) { return searchBalance(request); }, result("-1")));
-    server.Get("/call",
-               answering([this](const auto& request) { return call(request); }, result("-1")));
-    server.Get(
-        "/change_phone",
-        answering([this](const auto& request) { return changePhone(request); }, result("-10")));
-    server.Get("/change_pwd", answering([this](const auto& request) { return changePwd(request); },
-                                        result("-10")));
-    server.Get("/msglist",
-               answering([this](const auto& request) { return msglist(request); }, result("-1")));
+    route(server, "/reg", &AccountApi::reg, "-10");
+    route(server, "/user_type", &AccountApi::userType, "-1");
+    route(server, "/search_balance", &AccountApi::searchBalance, "-1");
+    route(server, "/call", &AccountApi::call, "-1");
+    route(server, "/change_phone", &AccountApi::changePhone, "-10");
+    route(server, "/change_pwd", &AccountApi::changePwd, "-10");
+    route(server, "/msglist", &AccountApi::msglist, "-1");
     server.Get(R"(/update/([0-9.]+)\.zip)",
                [this](const httplib::Request& request, httplib::Response& response) {
                    servePackage(request, response);
                });
+}
+
+void AccountApi::route(httplib::Server& server, const std::string& path, Answerer answerer,
+                       const char* failureCode)
+{
+    server.Get(path, answering(
+                         [this, path, answerer](const httplib::Request& request) {
+                             if (const auto forced = m_forcedResults.forPath(path))
+                                 return result(forced->c_str());
+                             return (this->*answerer)(request);
+                         },
+                         result(failureCode)));
 }
 
 std::string AccountApi::reg(const httplib::Request& request)

@@ -2,6 +2,7 @@
 
 #include "account_store.h"
 #include "dialback_queue.h"
+#include "forced_results.h"
 #include "update_store.h"
 
 #include <httplib.h>
@@ -26,6 +27,11 @@ public:
     std::string msglist(const httplib::Request& request);
 
 private:
+    using Answerer = std::string (AccountApi::*)(const httplib::Request&);
+
+    // Serves the path with the answerer, unless a result is forced for it.
+    void route(httplib::Server& server, const std::string& path, Answerer answerer,
+               const char* failureCode);
     std::string login(const httplib::Request& request);
     std::string registration(const httplib::Request& request);
     void servePackage(const httplib::Request& request, httplib::Response& response);
@@ -33,4 +39,5 @@ private:
     AccountStore m_accounts;
     DialbackQueue m_dialbacks;
     UpdateStore m_updates;
+    ForcedResults m_forcedResults;
 };

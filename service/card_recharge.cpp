@@ -39,7 +39,10 @@ int moneyYuan(const std::string& text)
 }
 } // namespace
 
-CardRecharge::CardRecharge(SqliteDatabase& db) : m_accounts(db), m_recharges(db) {}
+CardRecharge::CardRecharge(SqliteDatabase& db)
+    : m_accounts(db), m_recharges(db), m_forcedResults(db)
+{
+}
 
 void CardRecharge::install(httplib::Server& server)
 {
@@ -49,6 +52,8 @@ void CardRecharge::install(httplib::Server& server)
 
 std::string CardRecharge::pay(const httplib::Request& request)
 {
+    if (const auto forced = m_forcedResults.forPath(request.path))
+        return result(forced->c_str());
     const std::string uid = queryValue(request, "uid");
     const auto account =
         hasValidSign(uid, queryValue(request, "sign")) ? m_accounts.byUid(uid) : std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account_store.h"
+#include "forced_results.h"
 #include "recharge_store.h"
 
 #include <httplib.h>
@@ -20,4 +21,5 @@ public:
 private:
     AccountStore m_accounts;
     RechargeStore m_recharges;
+    ForcedResults m_forcedResults;
 };

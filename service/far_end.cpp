@@ -24,6 +24,8 @@ FarEnd farEndFor(const std::string& dialled)
 {
     const std::string number = networkNumber(dialled);
     switch (number.empty() ? '0' : number.back()) {
+    case '2':
+        return FarEnd::Echo;
     case '3':
         return FarEnd::Busy;
     case '4':

@@ -7,6 +7,7 @@
 enum class FarEnd
 {
     Tone,     // rings two seconds, answers and plays a tone
+    Echo,     // "2": answers and plays back what the caller said, in turns
     Busy,     // "3": busy at once
     NoAnswer, // "4": rings until the caller gives up
     HangUp,   // "5": answers, hangs up five seconds later

@@ -1,6 +1,7 @@
 #include "account_api.h"
 #include "card_recharge.h"
 #include "contact_scripts.h"
+#include "forced_results.h"
 #include "number_location.h"
 #include "service_database.h"
 #include "service_options.h"
@@ -101,6 +102,10 @@ int main(int argc, char** argv)
         prepareServiceDatabase(db);
         if (!options->publishVersion.empty())
             return publish(db, *options);
+        if (options->forcedResult) {
+            ForcedResults(db).set(options->forcedResult->first, options->forcedResult->second);
+            return 0;
+        }
         return serve(db, *options);
     } catch (const std::exception& error) {
         std::cerr << "kelvox-service: " << error.what() << '\n';

@@ -3,6 +3,7 @@
 #include "tone_file.h"
 
 #include <cstdio>
+#include <linphone/logging.h>
 #include <linphone/lpconfig.h>
 #include <vector>
 
@@ -22,7 +23,7 @@ NetworkSimulator* simulatorOf(LinphoneCore* core)
 } // namespace
 
 NetworkSimulator::NetworkSimulator(SqliteDatabase& db, SimulatorOptions options)
-    : m_dialbacks(db), m_options(std::move(options))
+    : m_accounts(db), m_charges(db), m_dialbacks(db), m_options(std::move(options))
 {
     createCore();
     addAccount(kGatewayAccount, m_options.gatewayPassword);
@@ -59,7 +60,8 @@ void NetworkSimulator::createCore()
 
     m_events.call_state_changed = &NetworkSimulator::onCallState;
     m_events.text_received = &NetworkSimulator::onText;
-    linphone_core_disable_logs();
+    // Without a sound card the engine reports errors it can live with.
+    linphone_logging_service_set_log_level(linphone_logging_service_get(), LinphoneLogLevelFatal);
     m_core = linphone_core_new(&m_events, rc.c_str(), nullptr, this);
     linphone_core_set_user_agent(m_core, "kelvox-network", "1.0");
     linphone_core_enable_video(m_core, false, false);
@@ -166,18 +168,41 @@ void NetworkSimulator::callStateChanged(LinphoneCall* call, LinphoneCallState st
 void NetworkSimulator::incomingCall(LinphoneCall* call)
 {
     CallPlan plan;
-    plan.farEnd = farEndFor(userOf(linphone_call_get_to_address(call)));
-    if (plan.farEnd == FarEnd::Busy || plan.farEnd == FarEnd::NoNumber)
+    plan.called = networkNumber(userOf(linphone_call_get_to_address(call)));
+    plan.farEnd = farEndFor(plan.called);
+    if (plan.farEnd == FarEnd::Busy || plan.farEnd == FarEnd::NoNumber) {
         plan.declineDue = true;
-    if (plan.farEnd == FarEnd::Tone || plan.farEnd == FarEnd::HangUp)
+        plan.declineReason =
+            plan.farEnd == FarEnd::Busy ? LinphoneReasonBusy : LinphoneReasonNotFound;
+    }
+    if (plan.farEnd == FarEnd::Tone || plan.farEnd == FarEnd::Echo || plan.farEnd == FarEnd::HangUp)
         plan.answerAt = Clock::now() + kRingTime;
+    // The chat echo number is a subscriber: calling it is free.
+    const auto caller = plan.called == kChatEchoNumber
+                            ? std::nullopt
+                            : m_accounts.byPhone(userOf(linphone_call_get_remote_address(call)));
+    if (caller) {
+        plan.payerUid = caller->uid;
+        // Trial users only call back; nobody calls out without credit.
+        if (!CallCharges::mayCall(*caller)) {
+            plan.declineDue = true;
+            plan.declineReason = LinphoneReasonForbidden;
+            plan.answerAt = Clock::time_point::max();
+        }
+    }
     m_calls.emplace(linphone_call_ref(call), plan);
 }
 
-void NetworkSimulator::connected(LinphoneCall*, CallPlan& plan)
+void NetworkSimulator::connected(LinphoneCall* call, CallPlan& plan)
 {
     plan.connected = true;
     const auto now = Clock::now();
+    if (plan.farEnd == FarEnd::Echo) {
+        // The call's player carries the tone; the echo only gives back.
+        linphone_player_close(linphone_call_get_player(call));
+        linphone_call_start_recording(call);
+        plan.echoTurnAt = now + kEchoTurn;
+    }
     if (plan.dialbackId == 0) {
         if (plan.farEnd == FarEnd::HangUp)
             plan.hangUpAt = now + kHangUpAfter;
@@ -202,38 +227,118 @@ void NetworkSimulator::connected(LinphoneCall*, CallPlan& plan)
         plan.hangUpAt = now + kRingTime + kHangUpAfter;
         break;
     case FarEnd::Tone:
+    case FarEnd::Echo:
         break;
     }
 }
 
-void NetworkSimulator::ended(LinphoneCall*, CallPlan& plan)
+void NetworkSimulator::ended(LinphoneCall* call, CallPlan& plan)
 {
     if (plan.dialbackId != 0 && !plan.connected)
         m_dialbacks.finish(plan.dialbackId, "unanswered");
-    plan.answerAt = plan.hangUpAt = Clock::time_point::max();
+    // Only a far end that answered costs anything.
+    const bool answered =
+        plan.farEnd == FarEnd::Tone || plan.farEnd == FarEnd::Echo || plan.farEnd == FarEnd::HangUp;
+    if (plan.connected && answered)
+        charge(call, plan);
+    plan.connected = false;
+    plan.answerAt = plan.hangUpAt = plan.echoTurnAt = Clock::time_point::max();
+    if (!plan.echoFile.empty())
+        std::remove(plan.echoFile.c_str());
     plan.declineDue = false;
+}
+
+void NetworkSimulator::charge(LinphoneCall* call, const CallPlan& plan)
+{
+    const auto payer = m_accounts.byUid(std::to_string(plan.payerUid));
+    if (!payer)
+        return;
+    m_charges.charge(*payer, plan.called, plan.dialbackId != 0 ? "dialback" : "direct",
+                     linphone_call_get_duration(call));
 }
 
 void NetworkSimulator::runDueActions()
 {
     const auto now = Clock::now();
-    // Copies: accepting or ending a call reports states that change the map.
-    std::vector<std::pair<LinphoneCall*, CallPlan*>> due;
-    for (auto& [call, plan] : m_calls)
-        due.emplace_back(call, &plan);
-    for (auto& [call, plan] : due) {
-        if (plan->declineDue) {
-            plan->declineDue = false;
-            linphone_call_decline(call, plan->farEnd == FarEnd::Busy ? LinphoneReasonBusy
-                                                                     : LinphoneReasonNotFound);
-        } else if (now >= plan->answerAt) {
-            plan->answerAt = Clock::time_point::max();
-            linphone_call_accept(call);
-        } else if (now >= plan->hangUpAt) {
-            plan->hangUpAt = Clock::time_point::max();
-            linphone_call_terminate(call);
-        }
+    // Acting on a call reports states that may change the table: walk a list
+    // of its calls and look each plan up again.
+    std::vector<LinphoneCall*> calls;
+    for (const auto& entry : m_calls)
+        calls.push_back(linphone_call_ref(entry.first));
+    for (LinphoneCall* call : calls) {
+        const auto found = m_calls.find(call);
+        if (found != m_calls.end())
+            act(call, found->second, now);
+        linphone_call_unref(call);
     }
+}
+
+void NetworkSimulator::act(LinphoneCall* call, CallPlan& plan, Clock::time_point now)
+{
+    if (plan.declineDue) {
+        plan.declineDue = false;
+        linphone_call_decline(call, plan.declineReason);
+    } else if (now >= plan.answerAt) {
+        plan.answerAt = Clock::time_point::max();
+        answer(call, plan);
+    } else if (now >= plan.hangUpAt) {
+        plan.hangUpAt = Clock::time_point::max();
+        linphone_call_terminate(call);
+    } else if (now >= plan.echoTurnAt) {
+        takeEchoTurn(call, plan, now);
+    }
+}
+
+void NetworkSimulator::answer(LinphoneCall* call, CallPlan& plan)
+{
+    if (plan.farEnd != FarEnd::Echo) {
+        linphone_call_accept(call);
+        return;
+    }
+    LinphoneCallParams* params = linphone_core_create_call_params(m_core, call);
+    plan.echoFile = newEchoFile();
+    linphone_call_params_set_record_file(params, plan.echoFile.c_str());
+    linphone_call_accept_with_params(call, params);
+    linphone_call_params_unref(params);
+}
+
+// Listens for one turn, then plays back what it heard for the next.
+void NetworkSimulator::takeEchoTurn(LinphoneCall* call, CallPlan& plan, Clock::time_point now)
+{
+    LinphonePlayer* player = linphone_call_get_player(call);
+    if (plan.echoPlaying) {
+        linphone_player_close(player);
+        linphone_call_start_recording(call);
+    } else {
+        linphone_call_stop_recording(call);
+        if (linphone_player_open(player, plan.echoFile.c_str()) == 0)
+            linphone_player_start(player);
+    }
+    plan.echoPlaying = !plan.echoPlaying;
+    plan.echoTurnAt = now + kEchoTurn;
+}
+
+std::string NetworkSimulator::newEchoFile()
+{
+    return m_options.folder + "/echo-" + std::to_string(++m_echoFiles) + ".wav";
+}
+
+// The subscriber sees the number asked for as the caller; the gateway
+// account vouches for it.
+LinphoneProxyConfig* NetworkSimulator::callerIdAccount(const std::string& number)
+{
+    LinphoneAuthInfo* credentials =
+        linphone_auth_info_new(number.c_str(), kGatewayAccount, m_options.gatewayPassword.c_str(),
+                               nullptr, m_options.sipHost.c_str(), nullptr);
+    linphone_core_add_auth_info(m_core, credentials);
+    linphone_auth_info_unref(credentials);
+    LinphoneProxyConfig* account = linphone_core_create_proxy_config(m_core);
+    LinphoneAddress* identity = linphone_address_new(address(number).c_str());
+    linphone_proxy_config_set_server_addr(account, address(kGatewayAccount).c_str());
+    linphone_proxy_config_set_identity_address(account, identity);
+    linphone_proxy_config_enable_register(account, false);
+    linphone_address_unref(identity);
+    return account;
 }
 
 void NetworkSimulator::placeQueuedDialback()
@@ -241,22 +346,19 @@ void NetworkSimulator::placeQueuedDialback()
     const auto dialback = m_dialbacks.takeNext();
     if (!dialback)
         return;
-    // The subscriber sees the number asked for as the caller; the gateway
-    // account vouches for it.
-    LinphoneAuthInfo* credentials = linphone_auth_info_new(
-        dialback->called.c_str(), kGatewayAccount, m_options.gatewayPassword.c_str(), nullptr,
-        m_options.sipHost.c_str(), nullptr);
-    linphone_core_add_auth_info(m_core, credentials);
-    linphone_auth_info_unref(credentials);
-    LinphoneProxyConfig* callerId = linphone_core_create_proxy_config(m_core);
-    LinphoneAddress* identity = linphone_address_new(address(dialback->called).c_str());
-    linphone_proxy_config_set_server_addr(callerId, address(kGatewayAccount).c_str());
-    linphone_proxy_config_set_identity_address(callerId, identity);
-    linphone_proxy_config_enable_register(callerId, false);
-    linphone_address_unref(identity);
+    CallPlan plan;
+    plan.called = networkNumber(dialback->called);
+    plan.farEnd = farEndFor(plan.called);
+    plan.dialbackId = dialback->id;
+    plan.payerUid = dialback->uid;
 
+    LinphoneProxyConfig* callerId = callerIdAccount(dialback->called);
     LinphoneCallParams* params = linphone_core_create_call_params(m_core, nullptr);
     linphone_call_params_set_proxy_config(params, callerId);
+    if (plan.farEnd == FarEnd::Echo) {
+        plan.echoFile = newEchoFile();
+        linphone_call_params_set_record_file(params, plan.echoFile.c_str());
+    }
     LinphoneAddress* subscriber = linphone_address_new(address(dialback->phone).c_str());
     LinphoneCall* call = linphone_core_invite_address_with_params(m_core, subscriber, params);
     linphone_address_unref(subscriber);
@@ -267,8 +369,5 @@ void NetworkSimulator::placeQueuedDialback()
         m_dialbacks.finish(dialback->id, "failed");
         return;
     }
-    CallPlan plan;
-    plan.farEnd = farEndFor(dialback->called);
-    plan.dialbackId = dialback->id;
     m_calls.emplace(linphone_call_ref(call), plan);
 }

@@ -74,6 +74,20 @@ CREATE TABLE IF NOT EXISTS update_package (
     published TEXT NOT NULL,
     data BLOB NOT NULL
 );
+CREATE TABLE IF NOT EXISTS network_call (
+    id INTEGER PRIMARY KEY,
+    uid INTEGER NOT NULL REFERENCES account (uid),
+    time TEXT NOT NULL,
+    called TEXT NOT NULL,
+    kind TEXT NOT NULL,
+    seconds INTEGER NOT NULL,
+    package_minutes INTEGER NOT NULL,
+    charge_fen INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS forced_result (
+    path TEXT PRIMARY KEY,
+    result TEXT NOT NULL
+);
 CREATE TABLE IF NOT EXISTS dialback (
     id INTEGER PRIMARY KEY,
     uid INTEGER NOT NULL REFERENCES account (uid),

@@ -16,8 +16,11 @@ const char* ServiceOptions::usage()
     return "usage: kelvox-service [--data FOLDER] [--host ADDRESS] [--api-port PORT]\n"
            "                      [--web-port PORT]\n"
            "       kelvox-service [--data FOLDER] --publish VERSION PACKAGE.zip\n"
+           "       kelvox-service [--data FOLDER] --force-result PATH RESULT\n"
            "A port of 0 takes a free one; the ports in use are printed as\n"
-           "\"listening api=PORT web=PORT\" once the service answers.\n";
+           "\"listening api=PORT web=PORT\" once the service answers.\n"
+           "--force-result makes the endpoint PATH (\"/change_pwd\", ...) answer RESULT\n"
+           "to every request until it is given an empty RESULT.\n";
 }
 
 std::optional<ServiceOptions> ServiceOptions::parse(int argc, char** argv, std::string& message)
@@ -25,7 +28,7 @@ std::optional<ServiceOptions> ServiceOptions::parse(int argc, char** argv, std::
     ServiceOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view name = argv[i];
-        const int valuesNeeded = name == "--publish" ? 2 : 1;
+        const int valuesNeeded = name == "--publish" || name == "--force-result" ? 2 : 1;
         if (i + valuesNeeded >= argc) {
             message = "missing value after " + std::string(name);
             return std::nullopt;
@@ -43,6 +46,8 @@ std::optional<ServiceOptions> ServiceOptions::parse(int argc, char** argv, std::
         else if (name == "--publish") {
             options.publishVersion = value;
             options.publishFile = argv[i + 2];
+        } else if (name == "--force-result") {
+            options.forcedResult.emplace(value, argv[i + 2]);
         } else {
             message = "unknown option " + std::string(name);
             return std::nullopt;

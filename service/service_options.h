@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 // Command line of kelvox-service.
 struct ServiceOptions
@@ -13,6 +14,9 @@ struct ServiceOptions
     // Publish an update package instead of serving: version and zip file.
     std::string publishVersion;
     std::string publishFile;
+    // Or make an endpoint answer one result whatever it is asked; an empty
+    // result lifts it again.
+    std::optional<std::pair<std::string, std::string>> forcedResult;
 
     // Nothing when the command line is wrong; the message says why.
     static std::optional<ServiceOptions> parse(int argc, char** argv, std::string& message);

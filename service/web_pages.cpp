@@ -127,13 +127,32 @@ const char* dialbackState(const std::string& state)
     return "未接通";
 }
 
+std::string durationText(int seconds)
+{
+    return seconds >= 60 ? std::to_string(seconds / 60) + "分" + std::to_string(seconds % 60) + "秒"
+                         : std::to_string(seconds) + "秒";
+}
+
+std::string costText(const ChargedCall& call)
+{
+    std::string text;
+    if (call.packageMinutes > 0)
+        text = "包月" + std::to_string(call.packageMinutes) + "分钟";
+    if (call.chargeFen > 0 || text.empty())
+        text += (text.empty() ? "" : " + ") + yuanText(call.chargeFen) + "元";
+    return text;
+}
+
 std::string busyPage()
 {
     return page("服务器繁忙", "<p>请稍后再试。</p>");
 }
 } // namespace
 
-WebPages::WebPages(SqliteDatabase& db) : m_accounts(db), m_dialbacks(db), m_recharges(db) {}
+WebPages::WebPages(SqliteDatabase& db)
+    : m_accounts(db), m_charges(db), m_dialbacks(db), m_recharges(db)
+{
+}
 
 void WebPages::install(httplib::Server& server)
 {
@@ -171,16 +190,26 @@ std::string WebPages::callSearch(const httplib::Request& request)
     const auto account = namedAccount(request);
     if (!account)
         return page("通话查询", "<p>帐户信息不符，请重新登录后再查询。</p>");
-    std::string rows;
+    std::string calls;
+    for (const ChargedCall& call : m_charges.history(account->uid))
+        calls += "<tr><td>" + escapeHtml(call.time) + "</td><td>" + escapeHtml(call.called) +
+                 "</td><td>" + (call.kind == "dialback" ? "回拨" : "直拨") + "</td><td>" +
+                 durationText(call.seconds) + "</td><td>" + costText(call) + "</td></tr>";
+    std::string dialbacks;
     for (const Dialback& call : m_dialbacks.history(account->uid))
-        rows += "<tr><td>" + escapeHtml(call.requested) + "</td><td>" + escapeHtml(call.called) +
-                "</td><td>" + dialbackState(call.state) + "</td></tr>";
-    if (rows.empty())
-        return page("通话查询", "<p>暂无回拨通话记录。</p>");
-    return page("通话查询", "<p>帐户 " + escapeHtml(account->phone) +
-                                " 的回拨通话：</p><table><tr><th>时间</th><th>被叫号码</th>"
-                                "<th>状态</th></tr>" +
-                                rows + "</table>");
+        dialbacks += "<tr><td>" + escapeHtml(call.requested) + "</td><td>" +
+                     escapeHtml(call.called) + "</td><td>" + dialbackState(call.state) +
+                     "</td></tr>";
+    std::string body =
+        "<p>帐户 " + escapeHtml(account->phone) + " 的通话（会员之间通话免费，不列出）：</p>";
+    body += calls.empty() ? "<p>暂无通话记录。</p>"
+                          : "<table><tr><th>时间</th><th>号码</th><th>方式</th><th>时长</th>"
+                            "<th>费用</th></tr>" +
+                                calls + "</table>";
+    if (!dialbacks.empty())
+        body += "<h1>回拨请求</h1><table><tr><th>时间</th><th>被叫号码</th><th>状态</th></tr>" +
+                dialbacks + "</table>";
+    return page("通话查询", body);
 }
 
 std::string WebPages::chargeLog(const httplib::Request& request)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account_store.h"
+#include "call_charges.h"
 #include "dialback_queue.h"
 #include "recharge_store.h"
 
@@ -25,6 +26,7 @@ private:
     std::optional<Account> namedAccount(const httplib::Request& request);
 
     AccountStore m_accounts;
+    CallCharges m_charges;
     DialbackQueue m_dialbacks;
     RechargeStore m_recharges;
 };

@@ -335,6 +335,25 @@ TEST_F(AccountApiTest, MessageListOffersTheNewestPublishedPackage)
     EXPECT_EQ(downloaded, std::string("PK\x03\x04 package \0 bytes", 20));
 }
 
+TEST_F(AccountApiTest, AForcedResultStandsInForAServiceFault)
+{
+    const ServiceClient::Query change{{"phone", kOther},
+                                      {"old_pwd", scramblePassword(kDemoPassword)},
+                                      {"new_pwd", scramblePassword("abcdef")},
+                                      {"sign", ServiceClient::sign(kOther)}};
+    ASSERT_TRUE(m_service.forceResult("/change_pwd", "-10"));
+    ASSERT_TRUE(m_service.forceResult("/recharge/service/pay.php", "-4"));
+    EXPECT_EQ(result("/change_pwd", change), "-10");
+    EXPECT_EQ(ServiceClient::value(
+                  m_client.get(Endpoint::PayServer, "/recharge/service/pay.php", {{"src", "20"}}),
+                  "result"),
+              "-4");
+    EXPECT_EQ(ServiceClient::value(login(kOther, kDemoPassword), "result"), "0");
+
+    ASSERT_TRUE(m_service.forceResult("/change_pwd", ""));
+    EXPECT_EQ(result("/change_pwd", change), "0");
+}
+
 TEST_F(AccountApiTest, MalformedRequestsGetAFailureCode)
 {
     for (const char* target :

@@ -10,6 +10,7 @@ TEST(FarEnd, LastDigitOfTheNetworkNumberDecides)
         const char* network;
         FarEnd farEnd;
     } cases[] = {
+        {"02000000002", "02000000002", FarEnd::Echo},
         {"02000000003", "02000000003", FarEnd::Busy},
         {"02000000004", "02000000004", FarEnd::NoAnswer},
         {"02000000005", "02000000005", FarEnd::HangUp},

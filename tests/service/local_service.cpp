@@ -86,3 +86,8 @@ bool LocalService::publish(const std::string& version, const std::string& zipPat
 {
     return runProgram({KV_SERVICE_PROGRAM, "--data", m_dataFolder, "--publish", version, zipPath});
 }
+
+bool LocalService::forceResult(const std::string& path, const std::string& result) const
+{
+    return runProgram({KV_SERVICE_PROGRAM, "--data", m_dataFolder, "--force-result", path, result});
+}

@@ -37,6 +37,9 @@ public:
 
     // Publishes an update package under the given version; true on success.
     bool publish(const std::string& version, const std::string& zipPath) const;
+    // Makes the endpoint at the path answer this result to every request (a
+    // service fault, say "-10"); an empty result lifts it.
+    bool forceResult(const std::string& path, const std::string& result) const;
 
 private:
     void startWeb();

@@ -2,7 +2,9 @@
 #include "service_client.h"
 #include "sip_agent.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 const QString kDemoPassword = QStringLiteral("123456");
@@ -28,6 +30,22 @@ protected:
     {
         return ServiceClient::value(
             ServiceClient(*s_service).get(Endpoint::AccountApiServer, path, query), "result");
+    }
+
+    // Whether the network's echo has recorded sound of a call (a WAV file
+    // grows past its header within a few seconds).
+    static bool echoRecords()
+    {
+        const std::filesystem::path folder = s_service->dataFolder() + "/netsim";
+        for (int i = 0; i < 50; ++i) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                const std::string name = entry.path().filename().string();
+                if (name.starts_with("echo-") && entry.file_size() > 4096)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
     }
 
     static LocalService* s_service;
@@ -75,6 +93,14 @@ TEST_F(SipSideTest, NetworkNumbersAnswerBusyOrWithATone)
     caller.command("call 02000000005");
     EXPECT_NE(caller.waitFor("state LinphoneCallStreamsRunning"), "");
     EXPECT_EQ(caller.waitFor("state LinphoneCallEnd"), "state LinphoneCallEnd 0");
+    ASSERT_NE(caller.waitFor("state LinphoneCallReleased"), "");
+
+    // The echo answers and records what it hears, to play it back.
+    caller.command("call 02000000002");
+    EXPECT_NE(caller.waitFor("state LinphoneCallStreamsRunning"), "");
+    EXPECT_TRUE(echoRecords());
+    caller.command("hangup");
+    EXPECT_NE(caller.waitFor("state LinphoneCallReleased"), "");
 }
 
 TEST_F(SipSideTest, SubscribersReachEachOtherAndTheChatEcho)
@@ -92,6 +118,58 @@ TEST_F(SipSideTest, SubscribersReachEachOtherAndTheChatEcho)
 
     caller.command("send 900900 你好，回声");
     EXPECT_EQ(caller.waitFor("message"), "message sip:900900@127.0.0.1 你好，回声");
+}
+
+TEST_F(SipSideTest, NetworkCallsNeedCreditAndAreCharged)
+{
+    const QString number = QStringLiteral("13712340002");
+    ASSERT_EQ(result("/reg", {{"phone", number},
+                              {"pwd", scramblePassword("first1")},
+                              {"sign", ServiceClient::sign(number)},
+                              {"agent_id", ""}}),
+              "0");
+    auto caller = phone(number, "first1");
+    ASSERT_NE(caller.waitFor("registered"), "");
+    // A trial user may only use dial-back.
+    caller.command("call 02000000001");
+    EXPECT_NE(caller.waitFor("state LinphoneCallError"), "");
+    ASSERT_NE(caller.waitFor("state LinphoneCallReleased"), "");
+
+    const ServiceClient client(*s_service);
+    const QString uid = ServiceClient::value(client.get(Endpoint::AccountApiServer, "/reg",
+                                                        {{"phone", number},
+                                                         {"pwd", scramblePassword("first1")},
+                                                         {"agent_id", "-1"},
+                                                         {"sign", ServiceClient::sign(number)}}),
+                                             "uid");
+    ASSERT_EQ(ServiceClient::value(client.get(Endpoint::PayServer, "/recharge/service/pay.php",
+                                              {{"src", "20"},
+                                               {"uid", uid},
+                                               {"paytype", "98"},
+                                               {"goodstype", "2"},
+                                               {"money", "50"},
+                                               {"cardno", "980000000000000000005"},
+                                               {"cardpwd", "980005"},
+                                               {"sign", ServiceClient::sign(uid)}}),
+                                   "result"),
+              "0");
+    // Five seconds with the far end that hangs up: one started minute.
+    caller.command("call 02000000005");
+    EXPECT_NE(caller.waitFor("state LinphoneCallStreamsRunning"), "");
+    EXPECT_NE(caller.waitFor("state LinphoneCallEnd"), "");
+    const auto balance = [&] {
+        return ServiceClient::value(
+            client.get(Endpoint::AccountApiServer, "/search_balance",
+                       {{"sign", ServiceClient::sign(uid)}, {"uid", uid}, {"pwd", "first1"}}),
+            "balance");
+    };
+    // The simulator books the call as it ends on its side.
+    for (int i = 0; i < 50 && balance() != "54.90"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(balance(), "54.90");
+    const QString calls = client.get(Endpoint::WebSite, "/usercenter/mobile_callsearch.php",
+                                     {{"phone", number}, {"uid", uid}});
+    EXPECT_TRUE(calls.contains("02000000005") && calls.contains("0.10元"));
 }
 
 TEST_F(SipSideTest, DialBackRingsTheSubscriberFromTheNumberAskedFor)
