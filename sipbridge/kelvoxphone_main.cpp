@@ -1,8 +1,9 @@
-#include "instance_pipe.h"
+#include "kvui.h"
+#include "login_win.h"
+#include "message_box.h"
 #include "paint_manager_ui.h"
 #include "shutdown_signals.h"
 #include "sip_core.h"
-#include "start_window.h"
 
 int main(int argc, char* argv[])
 {
@@ -15,9 +16,12 @@ int main(int argc, char* argv[])
     CPaintManagerUI::SetInstance(argc, argv);
     shutdownOnSignals();
 
-    auto* startWindow = new StartWindow;
-    startWindow->show();
-    frontWindow = startWindow;
+    mainWindow = new KVUI;
+    if (!openLoginWindow(false)) {
+        messageBox(nullptr, QStringLiteral("程序运行错误，请联系客服反馈"), QStringLiteral("错误"));
+        linphoneUninit(0);
+        return 1;
+    }
 
     CPaintManagerUI::MessageLoop();
     // Every way out stops the engine first; this only covers a loop that

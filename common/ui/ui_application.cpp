@@ -56,9 +56,17 @@ void loadSkinStyleSheet()
         return;
     done = true;
     QString sheet = QString::fromUtf8(file.readAll());
-    // url(x.png) -> url(<skin folder>/x.png); absolute and resource paths stay.
+    // url(x.png) -> url(<skin folder>/x.png); absolute and resource paths,
+    // and paths that exist from the installation folder ("Skins/x.png"), stay.
     static const QRegularExpression relativeUrl(
         QStringLiteral("url\\(\\s*([\"']?)(?![/:])([^)\"']+)\\1\\s*\\)"));
-    sheet.replace(relativeUrl, QStringLiteral("url(\"%1\\2\")").arg(skinFolder()));
-    qApp->setStyleSheet(sheet);
+    QString resolved;
+    qsizetype copied = 0;
+    for (const QRegularExpressionMatch& match : relativeUrl.globalMatch(sheet)) {
+        resolved += QStringView(sheet).mid(copied, match.capturedStart() - copied);
+        resolved += QStringLiteral("url(\"%1\")").arg(resolveSkinImage(match.captured(2)));
+        copied = match.capturedEnd();
+    }
+    resolved += QStringView(sheet).mid(copied);
+    qApp->setStyleSheet(resolved);
 }
