@@ -11,14 +11,15 @@
 
 namespace {
 
-// Type scale of the CJK font: the font indexes the skins use, in pixels.
+// Type scale of the CJK font: the font indexes the skins use, in pixels. The
+// same scale as the fontIndex rules of Skins/style.qss (docs/look.md).
 struct FontStep
 {
     int pixels;
     bool bold;
 };
-constexpr FontStep kFontSteps[] = {{12, false}, {12, true}, {13, false},
-                                   {14, false}, {16, true}, {18, false}};
+constexpr FontStep kFontSteps[] = {{12, false}, {12, true}, {13, true},
+                                   {11, false}, {16, true}, {22, false}};
 
 QString cssColor(const QString& value)
 {

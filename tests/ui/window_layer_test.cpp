@@ -343,7 +343,7 @@ TEST_F(WindowLayerTest, AttributesChangeWhatIsShown)
 
     // Font steps of the type scale: the skin gives the title step 5.
     QWidget* title = gui::control(window, "mainTitle")->widget();
-    EXPECT_EQ(QFontInfo(title->font()).pixelSize(), 18) << title->styleSheet().toStdString();
+    EXPECT_EQ(QFontInfo(title->font()).pixelSize(), 22) << title->styleSheet().toStdString();
     status->SetFont(1);
     EXPECT_EQ(status->widget()->font().pixelSize(), 12);
     EXPECT_TRUE(status->widget()->font().bold());
