@@ -39,6 +39,13 @@ MessageAnswer answerOf(int button, MessageButtons buttons)
     default:
         break;
     }
+    return dismissalAnswer(buttons);
+}
+
+} // namespace
+
+MessageAnswer dismissalAnswer(MessageButtons buttons)
+{
     switch (buttons) {
     case MessageButtons::YesNo:
         return MessageAnswer::No;
@@ -49,6 +56,8 @@ MessageAnswer answerOf(int button, MessageButtons buttons)
     }
     return MessageAnswer::Ok;
 }
+
+namespace {
 
 MessageAnswer showOnUiThread(const MessageBoxRequest& request)
 {

@@ -37,6 +37,9 @@ MessageAnswer messageBox(QWidget* owner, const QString& text,
                          const QString& caption = QStringLiteral("提示"),
                          MessageButtons buttons = MessageButtons::Ok);
 
+// The answer of a box closed without choosing a button: its negative one.
+MessageAnswer dismissalAnswer(MessageButtons buttons);
+
 // The plain report every window uses: caption "提示", one OK button.
 void showMessage(QWidget* owner, const QString& text);
 

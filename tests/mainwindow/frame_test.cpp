@@ -50,14 +50,7 @@ protected:
 
     void TearDown() override
     {
-        // Deleting a window also deletes the windows it owns.
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (dynamic_cast<WindowImplBase*>(window))
-                windows.append(window);
-        }
-        for (const QPointer<QWidget>& window : windows)
-            delete window.data();
+        gui::deleteAllWindows();
     }
 
     // The main window as the login window leaves it for a demo subscriber.

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -68,6 +69,18 @@ WindowImplBase* findWindow(const QString& className)
             return window;
     }
     return nullptr;
+}
+
+void deleteAllWindows()
+{
+    // Deleting a window also deletes the windows it owns, hence the guards.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (dynamic_cast<WindowImplBase*>(top))
+            windows.append(top);
+    }
+    for (const QPointer<QWidget>& window : windows)
+        delete window.data();
 }
 
 bool showAndWait(WindowImplBase& window)
@@ -238,15 +251,7 @@ MessageAnswer MessageBoxes::answer(const MessageBoxRequest& request)
     m_shown.append(request);
     if (!m_script.isEmpty())
         return m_script.takeFirst();
-    switch (request.buttons) {
-    case MessageButtons::YesNo:
-        return MessageAnswer::No;
-    case MessageButtons::OkCancel:
-        return MessageAnswer::Cancel;
-    case MessageButtons::Ok:
-        break;
-    }
-    return MessageAnswer::Ok;
+    return dismissalAnswer(request.buttons);
 }
 
 } // namespace gui

@@ -32,6 +32,8 @@ template <typename Control> Control* control(WindowImplBase& window, const QStri
 }
 // The visible window of this window-class name, or null.
 WindowImplBase* findWindow(const QString& className);
+// Deletes every window of the layer (between tests).
+void deleteAllWindows();
 
 // Shows the window and waits until it is exposed and active.
 bool showAndWait(WindowImplBase& window);
