@@ -1,7 +1,8 @@
-#include "instance_pipe.h"
+#include "kvui.h"
+#include "login_win.h"
+#include "message_box.h"
 #include "shutdown_signals.h"
 #include "sip_core.h"
-#include "start_window.h"
 
 #include <QApplication>
 
@@ -16,9 +17,12 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     shutdownOnSignals();
 
-    auto* startWindow = new StartWindow;
-    startWindow->show();
-    frontWindow = startWindow;
+    mainWindow = new KVUI;
+    if (!openLoginWindow(false)) {
+        messageBox(nullptr, QStringLiteral("程序运行错误，请联系客服反馈"), QStringLiteral("错误"));
+        linphoneUninit(0);
+        return 1;
+    }
 
     application.exec();
     // Every way out stops the engine first; this only covers a loop that

@@ -164,8 +164,13 @@ SoftphoneFolder::SoftphoneFolder()
     qputenv("XDG_RUNTIME_DIR", m_folder.filePath("runtime").toUtf8());
     qputenv("USER", QString("kvtest-%1").arg(QCoreApplication::applicationPid()).toUtf8());
     qunsetenv("APPDATA");
+    // The softphone opens its login window from the skins; its update check
+    // goes to a port where nobody listens.
+    QFile::link(KV_SKINS_DIR, m_folder.filePath("Skins"));
     writeFile(m_folder.filePath("servers.conf"),
-              QString("SipServer=127.0.0.1:%1\n").arg(TestSipServer::port()).toUtf8());
+              QString("SipServer=127.0.0.1:%1\nMessageServer=127.0.0.1:1\n")
+                  .arg(TestSipServer::port())
+                  .toUtf8());
     // No sound card here: the engine falls back to files; its echo canceller
     // has nothing to do.
     writeFile(m_folder.filePath("sipphonerc"), "[sound]\nechocancellation=0\n");

@@ -1,0 +1,92 @@
+#include "message_box.h"
+
+#include "ui_thread.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+MessageBoxHook& hook()
+{
+    static MessageBoxHook installed;
+    return installed;
+}
+
+QMessageBox::StandardButtons standardButtons(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
+// Closing the box without a button counts as its negative answer.
+MessageAnswer answerOf(int button, MessageButtons buttons)
+{
+    switch (button) {
+    case QMessageBox::Yes:
+        return MessageAnswer::Yes;
+    case QMessageBox::No:
+        return MessageAnswer::No;
+    case QMessageBox::Ok:
+        return MessageAnswer::Ok;
+    default:
+        break;
+    }
+    switch (buttons) {
+    case MessageButtons::YesNo:
+        return MessageAnswer::No;
+    case MessageButtons::OkCancel:
+        return MessageAnswer::Cancel;
+    case MessageButtons::Ok:
+        break;
+    }
+    return MessageAnswer::Ok;
+}
+
+MessageAnswer showOnUiThread(const MessageBoxRequest& request)
+{
+    if (hook())
+        return hook()(request);
+    QMessageBox box(QMessageBox::NoIcon, request.caption, request.text,
+                    standardButtons(request.buttons), request.owner);
+    box.setIcon(request.buttons == MessageButtons::Ok ? QMessageBox::Information
+                                                      : QMessageBox::Question);
+    if (request.owner)
+        box.setWindowModality(Qt::WindowModal);
+    return answerOf(box.exec(), request.buttons);
+}
+
+} // namespace
+
+MessageAnswer messageBox(QWidget* owner, const QString& text, const QString& caption,
+                         MessageButtons buttons)
+{
+    MessageBoxRequest request{caption, text, owner, buttons, false};
+    if (!qApp)
+        return answerOf(-1, buttons);
+    if (isUiThread())
+        return showOnUiThread(request);
+    MessageAnswer answer = answerOf(-1, buttons);
+    request.fromWorker = true;
+    QMetaObject::invokeMethod(
+        qApp, [&request, &answer] { answer = showOnUiThread(request); },
+        Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+void showMessage(QWidget* owner, const QString& text)
+{
+    messageBox(owner, text);
+}
+
+void setMessageBoxHook(MessageBoxHook newHook)
+{
+    hook() = std::move(newHook);
+}

@@ -1,0 +1,26 @@
+#include "rich_edit_ui.h"
+
+#include "ui_thread.h"
+
+#include <QScrollBar>
+#include <QTextCursor>
+
+CRichEditUI::CRichEditUI(QWidget* parent) : QTextEdit(parent)
+{
+    setReadOnly(true);
+    setAcceptRichText(false);
+}
+
+void CRichEditUI::AppendText(const QString& text)
+{
+    runOnThreadOf(this, [this, text] {
+        QTextCursor cursor(document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(text);
+    });
+}
+
+void CRichEditUI::EndDown()
+{
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}

@@ -1,0 +1,8 @@
+#include "ui_thread.h"
+
+#include <QCoreApplication>
+
+bool isUiThread()
+{
+    return qApp && QThread::currentThread() == qApp->thread();
+}
