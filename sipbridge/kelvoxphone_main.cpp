@@ -1,10 +1,9 @@
 #include "kvui.h"
 #include "login_win.h"
 #include "message_box.h"
+#include "paint_manager_ui.h"
 #include "shutdown_signals.h"
 #include "sip_core.h"
-
-#include <QApplication>
 
 int main(int argc, char* argv[])
 {
@@ -14,7 +13,7 @@ int main(int argc, char* argv[])
     if (linphoneInit() != 0) {
         return 0;
     }
-    QApplication application(argc, argv);
+    CPaintManagerUI::SetInstance(argc, argv);
     shutdownOnSignals();
 
     mainWindow = new KVUI;
@@ -24,7 +23,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    application.exec();
+    CPaintManagerUI::MessageLoop();
     // Every way out stops the engine first; this only covers a loop that
     // ended some other way.
     linphoneUninit(0);

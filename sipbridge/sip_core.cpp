@@ -198,6 +198,8 @@ int linphoneInit()
         return -2;
     }
     applyFixedSettings(sipCore);
+    // 5.1 no longer exports the waiting callback; nothing in the engine waits
+    // on the program any more.
     pumpThread = std::jthread(pumpEngine);
     return 0;
 }

@@ -50,12 +50,12 @@ bool CListUI::SelectItem(int index)
     CControlUI* row = GetItemAt(index);
     if (!row)
         return false;
-    if (m_selected != row->widget()) {
-        setRowSelected(m_selected, false);
-        m_selected = row->widget();
-        setRowSelected(m_selected, true);
-    }
     EnsureVisible(index);
+    if (m_selected == row->widget())
+        return true;
+    setRowSelected(m_selected, false);
+    m_selected = row->widget();
+    setRowSelected(m_selected, true);
     notify(QStringLiteral("itemselect"), index);
     return true;
 }

@@ -7,9 +7,9 @@
 class CListContainerElementUI;
 class QScrollArea;
 
-// A scrolling list of rows. Selecting a row (by a click or SelectItem) sends
-// "itemselect" from the list with the row's index; the row itself then sends
-// "itemclick" (a click) or "itemactivate" (a double click).
+// A scrolling list of rows. Selecting another row (by a click or SelectItem)
+// sends "itemselect" from the list with the row's index; a clicked row then
+// sends "itemclick", a double-clicked one "itemactivate".
 class CListUI : public CContainerUI
 {
     Q_OBJECT

@@ -1,36 +1,20 @@
 #include "web_browser_ui.h"
 
 #include "browser_view_factory.h"
+#include "plugin_loader.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
-#include <QPluginLoader>
 
 namespace {
-
-const QString kPluginFile = QStringLiteral("kvbrowser.so");
 
 BrowserViewFactory* loadedFactory = nullptr;
 
 BrowserViewFactory* loadFactory()
 {
-    if (loadedFactory)
-        return loadedFactory;
-    // Installed next to the programs; programs run from the build tree (tests)
-    // find it where the build puts it.
-    const QStringList folders{QCoreApplication::applicationDirPath(),
-                              QStringLiteral(KV_BUILD_PLUGIN_DIR)};
-    for (const QString& folder : folders) {
-        const QString path = folder + QLatin1Char('/') + kPluginFile;
-        if (!QFileInfo::exists(path))
-            continue;
-        QPluginLoader loader(path);
-        loadedFactory = qobject_cast<BrowserViewFactory*>(loader.instance());
-        if (loadedFactory)
-            break;
-    }
+    if (!loadedFactory)
+        loadedFactory =
+            qobject_cast<BrowserViewFactory*>(loadProgramPlugin(QStringLiteral("kvbrowser.so")));
     return loadedFactory;
 }
 

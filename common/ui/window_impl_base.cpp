@@ -174,6 +174,11 @@ void WindowImplBase::closeEvent(QCloseEvent* event)
         m_paintManager.SendNotify(closeButton, QStringLiteral("click"));
         return;
     }
+    // Windows this one owns go with it.
+    for (auto* owned : findChildren<WindowImplBase*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (owned->isVisible())
+            owned->Close();
+    }
     m_paintManager.KillAllTimers();
     QWidget::closeEvent(event);
     OnFinalMessage();

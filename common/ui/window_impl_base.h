@@ -34,7 +34,8 @@ public:
     bool Create(QWidget* owner, const QString& title, int x, int y, int width, int height);
     void CenterWindow();
     void ShowWindow(bool show = true, bool activate = true);
-    // Closes (hides) the window, stops its timers and calls OnFinalMessage.
+    // Closes (hides) the window and the windows it owns, stops its timers and
+    // calls OnFinalMessage.
     void Close(int result = 0);
     void Minimize();
     void Maximize();

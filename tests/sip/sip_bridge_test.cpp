@@ -328,6 +328,22 @@ TEST_F(SipBridgeTest, TwoCallsWithRunningMediaAreJoinedAndEitherMayEnd)
     EXPECT_FALSE(second.waitFor("state LinphoneCallEnd").isEmpty());
 }
 
+TEST_F(SipBridgeTest, ShutdownDuringAConferenceEndsEveryCall)
+{
+    registerSoftphone(TestSipServer::addAccount());
+    FarEnd first(TestSipServer::addAccount(), true);
+    FarEnd second(TestSipServer::addAccount(), true);
+    callAndWaitForMedia(0, first);
+    callAndWaitForMedia(1, second);
+    ASSERT_TRUE(waitUntil([] { return conferenceSize() == 2; }));
+
+    linphoneUninit(0);
+    EXPECT_EQ(sipCore, nullptr);
+    EXPECT_FALSE(first.waitFor("state LinphoneCallEnd").isEmpty());
+    EXPECT_FALSE(second.waitFor("state LinphoneCallEnd").isEmpty());
+    ASSERT_EQ(linphoneInit(), 0); // the other tests of this process go on
+}
+
 TEST_F(SipBridgeTest, AnsweredIncomingCallJoinsARunningCall)
 {
     const SipAccount softphone = TestSipServer::addAccount();

@@ -109,17 +109,25 @@ TEST(ShellTest, OpensUrlsAndStartsProgramsOfTheInstallation)
     EXPECT_FALSE(startProgram(QStringLiteral("kelvoxphone"))); // not installed here
 }
 
-TEST(SoundTest, PlayingNeverBlocksNorFails)
+bool multimediaMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Multimedia");
+}
+
+TEST(SoundTest, FirstSoundLoadsTheSoundLibraryAndNothingBlocks)
 {
     InFolder folder;
     QDir().mkdir(QStringLiteral("sound"));
     writeWave(QStringLiteral("sound/msg.wav"));
+    playSound(QStringLiteral("sound/missing.wav"));
+    EXPECT_FALSE(multimediaMapped());
+
     // Without an audio device the effect never finishes; the caller must not wait.
     playSound(QStringLiteral("sound\\msg.wav"));
     playSound(QStringLiteral("sound/msg.wav"));
-    playSound(QStringLiteral("sound/missing.wav"));
+    EXPECT_TRUE(multimediaMapped());
     QTest::qWait(50);
-    SUCCEED();
 }
 
 } // namespace

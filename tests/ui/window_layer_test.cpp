@@ -105,9 +105,11 @@ TEST_F(WindowLayerTest, OwnedWindowsKeepTheirControlsApart)
     EXPECT_EQ(log.count("click", "opt_a"), 0);
 
     menu.paintManager().SetTimer(menu.paintManager().FindControl("user"), 7, 10);
-    window.Close(); // the owner's timers only
+    manager.KillAllTimers(); // the owner's timers only
     EXPECT_TRUE(menuLog.waitFor("timer", "user", 2));
-    menu.Close();
+
+    window.Close(); // owned windows close with their owner
+    EXPECT_FALSE(menu.isVisible());
 }
 
 TEST_F(WindowLayerTest, MissingSkinFailsCreate)
@@ -259,10 +261,20 @@ TEST_F(WindowLayerTest, ListRowsInsertAtTopAndReportClicks)
     gui::clickRow(rows, 1);
     EXPECT_EQ(rows->GetCurSel(), 1);
     EXPECT_TRUE(static_cast<CListContainerElementUI*>(rows->GetItemAt(1))->IsSelected());
+    // The skin's style sheet highlights the selected row.
+    auto backgroundOf = [&](int index) {
+        return rows->GetItemAt(index)->widget()->grab().toImage().pixelColor(1, 1);
+    };
+    EXPECT_EQ(backgroundOf(1), QColor("#a0c0ff"));
+    EXPECT_NE(backgroundOf(0), QColor("#a0c0ff"));
     ASSERT_EQ(log.count("itemselect", "Maillist"), 1);
     EXPECT_EQ(log.entries()[0].index, 1);
     EXPECT_EQ(log.entries()[1].type, QStringLiteral("itemclick"));
     EXPECT_EQ(log.entries()[1].control, rows->GetItemAt(1));
+
+    gui::clickRow(rows, 1); // clicked again: no new selection
+    EXPECT_EQ(log.count("itemselect", "Maillist"), 1);
+    EXPECT_EQ(log.count("itemclick", "clistElmentCon"), 2);
 
     gui::doubleClickRow(rows, 2);
     EXPECT_EQ(log.count("itemactivate", "clistElmentCon"), 1);

@@ -1,0 +1,15 @@
+#include "sound_plugin.h"
+
+#include <QSoundEffect>
+#include <QUrl>
+
+void SoundPlugin::play(const QString& file)
+{
+    QSoundEffect*& effect = m_effects[file];
+    if (!effect) {
+        effect = new QSoundEffect(this);
+        effect->setSource(QUrl::fromLocalFile(file));
+    }
+    effect->stop();
+    effect->play();
+}
