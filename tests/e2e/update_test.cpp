@@ -68,7 +68,7 @@ bool waitForFile(const QString& path, std::chrono::milliseconds timeout)
     return true;
 }
 
-// Answers the box with the key of its Yes button ("是(Y)"); a key typed
+// Answers the box with the key of its Yes button, Y of "是(&Y)"; a key typed
 // before the box took the focus is lost, so it is typed again.
 bool answerYes(VirtualDisplay& display, const std::string& box)
 {
