@@ -166,18 +166,19 @@ void KVUI::addCallRecordList()
     if (!holder)
         return;
     if (CControlUI* sortBar = CDialogBuilder().Create(QStringLiteral("calledsortLayout.xml"))) {
+        // Floating first, so that "pos" places it rather than sizing it.
         sortBar->SetAttribute(QStringLiteral("name"), QStringLiteral("showCallSortLayout"));
+        sortBar->SetAttribute(QStringLiteral("float"), QStringLiteral("true"));
         sortBar->SetAttribute(QStringLiteral("pos"), QStringLiteral("0,0,278,30"));
         sortBar->SetAttribute(QStringLiteral("bkcolor"), QStringLiteral("#ffa0c0ff"));
-        sortBar->SetAttribute(QStringLiteral("float"), QStringLiteral("true"));
         holder->Add(sortBar);
     }
     m_sortCombo = m_paintManager.FindControl(QStringLiteral("sortCombo"));
     m_calledList = buildList({{QStringLiteral("name"), QStringLiteral("calledListUI")},
+                              {QStringLiteral("float"), QStringLiteral("true")},
                               {QStringLiteral("pos"), QStringLiteral("0,30,278,360")},
                               {QStringLiteral("itemshowhtml"), QStringLiteral("true")},
-                              {QStringLiteral("vscrollbar"), QStringLiteral("true")},
-                              {QStringLiteral("float"), QStringLiteral("true")}});
+                              {QStringLiteral("vscrollbar"), QStringLiteral("true")}});
     if (m_calledList)
         holder->Add(m_calledList);
 }
@@ -196,7 +197,7 @@ void KVUI::Notify(Notification& msg)
     if (msg.type == QLatin1String("click"))
         dispatchClick(name);
     else if (msg.type == QLatin1String("selectchanged"))
-        dispatchSelectChanged(msg.sender, name);
+        dispatchSelectChanged(name);
     // "itemselect" of "sortCombo", "itemclick" and "itemactivate" of the list
     // rows and "timer" of "calledTimer_Container" (the call poll) belong to
     // the call records, the contact book and the dial pad, not built yet.
@@ -224,7 +225,7 @@ void KVUI::dispatchClick(const QString& name)
     }
 }
 
-void KVUI::dispatchSelectChanged(CControlUI* sender, const QString& name)
+void KVUI::dispatchSelectChanged(const QString& name)
 {
     if (name == QLatin1String("tab_heade1")) {
         showTab(0);
@@ -241,7 +242,6 @@ void KVUI::dispatchSelectChanged(CControlUI* sender, const QString& name)
     }
     // The call-line buttons inside "callingListLayoutForOption" choose the
     // line shown in the call panel: part of the dial pad, not built yet.
-    Q_UNUSED(sender);
 }
 
 void KVUI::showTab(int page)

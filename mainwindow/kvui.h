@@ -64,7 +64,7 @@ private:
     void toggleFromTray();
     void showTrayMenu();
     void dispatchClick(const QString& name);
-    void dispatchSelectChanged(CControlUI* sender, const QString& name);
+    void dispatchSelectChanged(const QString& name);
     void showTab(int page);
     void showOffersPage();
     void openRechargePage();

@@ -5,9 +5,9 @@
 #include "ui_thread.h"
 #include "window_impl_base.h"
 
-#include <QAbstractScrollArea>
 #include <QColor>
 #include <QLayout>
+#include <algorithm>
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QThread>
 #include <arpa/inet.h>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -79,8 +79,12 @@ SipAccount TestSipServer::addAccount(int digits)
         number += QString::number(QRandomGenerator::global()->bounded(10));
     }
     const SipAccount account{number, "pw-" + number.right(6)};
-    QProcess::execute(QString(KV_SIP_SERVER_SCRIPT), {"add-user", serverFolder() + "/sip.sqlite",
-                                                      account.number, account.password});
+    const int result = QProcess::execute(
+        QString(KV_SIP_SERVER_SCRIPT),
+        {"add-user", serverFolder() + "/sip.sqlite", account.number, account.password});
+    if (result != 0) {
+        ADD_FAILURE() << "could not add account " << account.number.toStdString();
+    }
     return account;
 }
 

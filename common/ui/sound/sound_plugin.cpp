@@ -1,5 +1,6 @@
 #include "sound_plugin.h"
 
+#include <QCoreApplication>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -7,7 +8,9 @@ void SoundPlugin::play(const QString& file)
 {
     QSoundEffect*& effect = m_effects[file];
     if (!effect) {
-        effect = new QSoundEffect(this);
+        // Owned by the application: the plugin itself is destroyed only after
+        // Qt Multimedia's own globals at exit.
+        effect = new QSoundEffect(qApp);
         effect->setSource(QUrl::fromLocalFile(file));
     }
     effect->stop();
