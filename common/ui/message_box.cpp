@@ -69,6 +69,9 @@ MessageAnswer showOnUiThread(const MessageBoxRequest& request)
                                                       : QMessageBox::Question);
     if (request.owner)
         box.setWindowModality(Qt::WindowModal);
+    // Every box is captioned alike; its text as icon name lets desktop tools
+    // (and the end-to-end test) tell one box from another.
+    box.setWindowIconText(request.text);
     return answerOf(box.exec(), request.buttons);
 }
 
