@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QWidget>
@@ -58,6 +59,14 @@ private:
 class InstanceTest : public ::testing::Test
 {
 protected:
+    // The user name holds this process's id: a socket file left by an earlier,
+    // killed run under the same id would look like a running softphone.
+    void SetUp() override
+    {
+        QFile::remove(socketPathFor(user));
+        QFile::remove(socketPathFor(user + "-other"));
+    }
+
     SoftphoneFolder folder;
     const QString user = qEnvironmentVariable("USER");
 };
