@@ -6,9 +6,9 @@
 // reaches the windows through the slots and chat entries the handlers fill.
 // A refused request does nothing and reports nothing.
 
-// Registers "sip:<userName>@<SipServer>" with the password. With
-// accountChanged false and a usable "sipphonerc", the engine already restored
-// the account and nothing is done.
+// Registers "sip:<userName>@<SipServer>" with the password. Nothing is done
+// when accountChanged is false and the engine restored this very account from
+// a usable "sipphonerc".
 void linphoneRegister(const char* userName, const char* password, bool accountChanged);
 void linphoneUnregister();
 bool linphoneIsRegistered();
