@@ -279,20 +279,25 @@ mode_t installedPermissions(const QByteArray& target)
                                                                            : kNewFilePermissions;
 }
 
-// An entry made on a Unix system brings its own permission bits (the umask
-// applies); one made elsewhere carries none and must not leave a program
-// unable to run: it takes the bits of the file it replaces.
-bool applyPermissions(int fd, const PackageEntry& entry, const QByteArray& target)
+// Entries made on a Unix system carry permission bits; others carry none.
+bool carriesPermissions(const PackageEntry& entry)
 {
-    return (entry.unixMode & kUnixPermissionBits) != 0 ||
-           ::fchmod(fd, installedPermissions(target)) == 0;
+    return (entry.unixMode & kUnixPermissionBits) != 0;
 }
 
+// A part file gets the entry's own kind of bits (the umask applies), or stays
+// private until applyPermissions gives it those of the file it replaces.
 mode_t creationMode(const PackageEntry& entry)
 {
-    if ((entry.unixMode & kUnixPermissionBits) == 0)
+    if (!carriesPermissions(entry))
         return 0600;
     return (entry.unixMode & kUnixExecutableBits) ? 0777 : 0666;
+}
+
+// An entry without permission bits must not leave a program unable to run.
+bool applyPermissions(int fd, const PackageEntry& entry, const QByteArray& target)
+{
+    return carriesPermissions(entry) || ::fchmod(fd, installedPermissions(target)) == 0;
 }
 
 PackageResult writeFile(PackageArchive* archive, const PackageEntry& entry, const QString& folder,
