@@ -1,3 +1,4 @@
+#include "account_windows.h"
 #include "kvui.h"
 #include "login_win.h"
 #include "message_box.h"
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     CPaintManagerUI::SetInstance(argc, argv);
     shutdownOnSignals();
 
+    connectAccountWindows();
     mainWindow = new KVUI;
     if (!openLoginWindow(false)) {
         messageBox(nullptr, QStringLiteral("程序运行错误，请联系客服反馈"), QStringLiteral("错误"));
