@@ -2,35 +2,27 @@
 
 #include "background_work.h"
 #include "button_ui.h"
-#include "combo_ui.h"
 #include "container_ui.h"
-#include "dialog_builder.h"
 #include "edit_ui.h"
 #include "instance_pipe.h"
-#include "list_ui.h"
-#include "login_win.h"
+#include "main_window_hooks.h"
 #include "message_box.h"
 #include "option_ui.h"
 #include "service_url.h"
 #include "settings.h"
 #include "shell.h"
 #include "sip_core.h"
-#include "sip_operations.h"
-#include "sound.h"
 #include "tab_layout_ui.h"
 #include "tray_icon.h"
 #include "web_browser_ui.h"
 
-#include <QHash>
 #include <QKeyEvent>
-#include <QSet>
 
 KVUI* mainWindow = nullptr;
 
 namespace {
 
 const QString kTitle = QStringLiteral("Kelvox网络电话1.8");
-constexpr int kMaxNumberLength = 22;
 
 enum TrayCommand
 {
@@ -38,44 +30,6 @@ enum TrayCommand
     kWebSiteCommand = 1027,
     kExitCommand = 1028,
 };
-
-// Clicks whose operations belong to the dial pad, the contact book, the call
-// records and the chat windows. They are not built yet: until they are, these
-// clicks do nothing.
-const QSet<QString> kClicksHandledLater = {
-    QStringLiteral("add_addressList_Btn"), QStringLiteral("add_mailList_info"),
-    QStringLiteral("edit_mailList_info"),  QStringLiteral("del_mailList_info"),
-    QStringLiteral("kelvoxbtn_list"),      QStringLiteral("chat_btn"),
-    QStringLiteral("CalledBtn"),           QStringLiteral("reCallBtn"),
-    QStringLiteral("calledListItemBtn"),   QStringLiteral("chat_btn_of_called"),
-    QStringLiteral("deleterecord"),        QStringLiteral("delBtnForCalledList"),
-    QStringLiteral("removeAllcalledBtn"),  QStringLiteral("hangupBtn"),
-    QStringLiteral("answer_btn"),
-};
-
-QString dialPadKey(const QString& name)
-{
-    static const QHash<QString, QString> keys = {
-        {QStringLiteral("asterisk"), QStringLiteral("*")},
-        {QStringLiteral("poundSign"), QStringLiteral("#")},
-        {QStringLiteral("call_EditTextDel"), QStringLiteral("Del")},
-    };
-    const QString prefix = QStringLiteral("nuberBtn");
-    if (name.size() == prefix.size() + 1 && name.startsWith(prefix) && name.back().isDigit())
-        return name.right(1);
-    return keys.value(name);
-}
-
-// Builds a list from "ListLayout.xml" with the attributes given.
-CListUI* buildList(const QList<std::pair<QString, QString>>& attributes)
-{
-    auto* list = dynamic_cast<CListUI*>(CDialogBuilder().Create(QStringLiteral("ListLayout.xml")));
-    if (!list)
-        return nullptr;
-    for (const auto& [name, value] : attributes)
-        list->SetAttribute(name, value);
-    return list;
-}
 
 } // namespace
 
@@ -109,22 +63,8 @@ void KVUI::Init()
         m_paintManager.SetTimer(m_calledTimerContainer, kCallPollTimerId, kCallPollPeriodMs);
     startWorker(QString(), QStringLiteral("setUserName"));
     updateRemainderMoney(QString());
-    fetchContactList(QString());
+    fetchContacts(QString());
     frontWindow = this;
-}
-
-void KVUI::addContactList()
-{
-    auto* holder = m_paintManager.FindControl<CContainerUI>(QStringLiteral("LayoutMaillist"));
-    if (!holder)
-        return;
-    m_contactList = buildList({{QStringLiteral("name"), QStringLiteral("Maillist")},
-                               {QStringLiteral("inset"), QStringLiteral("0,0,0,0")},
-                               {QStringLiteral("itemshowhtml"), QStringLiteral("true")},
-                               {QStringLiteral("vscrollbar"), QStringLiteral("true")},
-                               {QStringLiteral("pos"), QStringLiteral("0,0,278,360")}});
-    if (m_contactList)
-        holder->Add(m_contactList);
 }
 
 void KVUI::lookUpControls()
@@ -160,29 +100,6 @@ void KVUI::lookUpControls()
     m_adLayout = find("ad_layout");
 }
 
-void KVUI::addCallRecordList()
-{
-    auto* holder = dynamic_cast<CContainerUI*>(m_calledRecordLayout);
-    if (!holder)
-        return;
-    if (CControlUI* sortBar = CDialogBuilder().Create(QStringLiteral("calledsortLayout.xml"))) {
-        // Floating first, so that "pos" places it rather than sizing it.
-        sortBar->SetAttribute(QStringLiteral("name"), QStringLiteral("showCallSortLayout"));
-        sortBar->SetAttribute(QStringLiteral("float"), QStringLiteral("true"));
-        sortBar->SetAttribute(QStringLiteral("pos"), QStringLiteral("0,0,278,30"));
-        sortBar->SetAttribute(QStringLiteral("bkcolor"), QStringLiteral("#ffa0c0ff"));
-        holder->Add(sortBar);
-    }
-    m_sortCombo = m_paintManager.FindControl(QStringLiteral("sortCombo"));
-    m_calledList = buildList({{QStringLiteral("name"), QStringLiteral("calledListUI")},
-                              {QStringLiteral("float"), QStringLiteral("true")},
-                              {QStringLiteral("pos"), QStringLiteral("0,30,278,360")},
-                              {QStringLiteral("itemshowhtml"), QStringLiteral("true")},
-                              {QStringLiteral("vscrollbar"), QStringLiteral("true")}});
-    if (m_calledList)
-        holder->Add(m_calledList);
-}
-
 void KVUI::addTrayIcon()
 {
     m_tray = new TrayIcon(QStringLiteral("Skins/tray.png"), kTitle, this);
@@ -193,55 +110,36 @@ void KVUI::addTrayIcon()
 
 void KVUI::Notify(Notification& msg)
 {
-    const QString name = msg.sender ? msg.sender->GetName() : QString();
-    if (msg.type == QLatin1String("click"))
-        dispatchClick(name);
-    else if (msg.type == QLatin1String("selectchanged"))
-        dispatchSelectChanged(name);
-    // "itemselect" of "sortCombo", "itemclick" and "itemactivate" of the list
-    // rows and "timer" of "calledTimer_Container" (the call poll) belong to
-    // the call records, the contact book and the dial pad, not built yet.
-}
-
-void KVUI::dispatchClick(const QString& name)
-{
-    const QString key = dialPadKey(name);
-    if (!key.isEmpty()) {
-        setCallEditText(key);
-    } else if (name == QLatin1String("closebtn")) {
-        hideToTray();
-    } else if (name == QLatin1String("minbtn")) {
-        Minimize();
-    } else if (name == QLatin1String("mainuneuBtn") || name == QLatin1String("logoBtn")) {
-        openMeun(QString());
-    } else if (name == QLatin1String("changUserBtn")) {
-        chacgeLogin();
-    } else if (name == QLatin1String("RemainderMoney")) {
-        updateRemainderMoney(QString());
-    } else if (name == QLatin1String("rechargeBtn")) {
-        openRechargePage();
-    } else if (kClicksHandledLater.contains(name)) {
+    if (notifyCallControl(msg) || notifyCallRecords(msg) || notifyContactBook(msg) ||
+        notifyChatWindows(msg) || notifyBalance(msg)) {
         return;
     }
+    notifyFrame(msg);
 }
 
-void KVUI::dispatchSelectChanged(const QString& name)
+void KVUI::notifyFrame(Notification& msg)
 {
-    if (name == QLatin1String("tab_heade1")) {
-        showTab(0);
-    } else if (name == QLatin1String("tab_heade2")) {
-        showTab(1);
-    } else if (name == QLatin1String("tab_heade3")) {
-        showTab(2);
-    } else if (name == QLatin1String("tab_heade4")) {
-        showOffersPage();
-    } else if (name == QLatin1String("whetherShowPhoen")) {
-        const bool selected = m_whetherShowPhoen && m_whetherShowPhoen->IsSelected();
-        writeConfigValue(QStringLiteral("whetherShowPhoen"),
-                         selected ? QStringLiteral("1") : QString());
+    const QString name = msg.sender ? msg.sender->GetName() : QString();
+    if (msg.type == QLatin1String("click")) {
+        if (name == QLatin1String("closebtn"))
+            hideToTray();
+        else if (name == QLatin1String("minbtn"))
+            Minimize();
+        else if (name == QLatin1String("mainuneuBtn") || name == QLatin1String("logoBtn"))
+            openMeun(QString());
+        else if (name == QLatin1String("rechargeBtn"))
+            openRechargePage();
+    } else if (msg.type == QLatin1String("selectchanged")) {
+        if (name == QLatin1String("tab_heade1")) {
+            showTab(0);
+        } else if (name == QLatin1String("tab_heade4")) {
+            showOffersPage();
+        } else if (name == QLatin1String("whetherShowPhoen")) {
+            const bool selected = m_whetherShowPhoen && m_whetherShowPhoen->IsSelected();
+            writeConfigValue(QStringLiteral("whetherShowPhoen"),
+                             selected ? QStringLiteral("1") : QString());
+        }
     }
-    // The call-line buttons inside "callingListLayoutForOption" choose the
-    // line shown in the call panel: part of the dial pad, not built yet.
 }
 
 void KVUI::showTab(int page)
@@ -293,27 +191,6 @@ void KVUI::OnKeyDownKV(int key)
         setCallEditText(QStringLiteral("Del"));
     else if (key >= Qt::Key_0 && key <= Qt::Key_9)
         setCallEditText(QString(QChar(u'0' + (key - Qt::Key_0))));
-}
-
-void KVUI::setCallEditText(const QString& key)
-{
-    if (!m_inputPhoneText) {
-        messageBox(nullptr, QStringLiteral("系统错误，文本框不存在"), QStringLiteral("提示"),
-                   MessageButtons::OkCancel);
-        return;
-    }
-    const QString number = m_inputPhoneText->GetText();
-    if (key == QLatin1String("Del")) {
-        if (number.isEmpty())
-            return;
-        m_inputPhoneText->SetText(number.chopped(1));
-    } else if (number.size() >= kMaxNumberLength) {
-        showMessage(this, QStringLiteral("输入的号码不能大于22位数"));
-        return;
-    } else {
-        m_inputPhoneText->SetText(number + key);
-    }
-    playSound(QStringLiteral("sound/sound.wav"));
 }
 
 void KVUI::hideToTray()
@@ -370,9 +247,12 @@ void KVUI::openMeun(const QString& tabName)
     if (m_menuOpen)
         return;
     m_menuOpen = true;
+    const auto& open = mainWindowHooks().openAccountMenu;
+    m_menuWindow = open ? open(*this, tabName) : nullptr;
+    if (m_menuWindow)
+        return;
     // The account menu window comes with its own page set; until then the
     // user is told so, and the menu counts as closed again afterwards.
-    Q_UNUSED(tabName);
     showMessage(this, QStringLiteral("设置菜单即将开放，敬请期待"));
     menuClosed();
 }
@@ -383,24 +263,21 @@ void KVUI::menuClosed()
     m_menuWindow = nullptr;
 }
 
-void KVUI::chacgeLogin()
+void KVUI::startWorker(const QString& url, const QString& action)
 {
-    if (!m_paintManager.GetOptionGroup(QStringLiteral("callingoption")).isEmpty()) {
-        messageBox(nullptr, QStringLiteral("正在通话中，无法切换"));
-        return;
-    }
-    linphoneUnregister();
-    openLoginWindow(true);
-    m_tray->remove();
-    mainWindow = nullptr;
-    Close();
+    WorkerTask task;
+    task.url = url;
+    task.action = action;
+    startWorker(task);
 }
 
-void KVUI::startWorker(const QString& url, const QString& action, int index)
+void KVUI::startWorker(const WorkerTask& task)
 {
-    const WorkerTask task{url, action, index, m_account.phone, m_account.salt};
+    WorkerTask request = task;
+    request.phone = m_account.phone;
+    request.salt = m_account.salt;
     runInBackground(
-        this, [task] { return ThreaadFun(task); },
+        this, [request] { return ThreaadFun(request); },
         [this](const WorkerResult& result) { workerFinished(result); });
 }
 
@@ -409,39 +286,15 @@ void KVUI::workerFinished(const WorkerResult& result)
     if (result.action == QLatin1String("setUserName")) {
         m_account.userType = result.answer;
         showUserType();
-    } else if (result.action == QLatin1String("updateRemainderMoney")) {
-        if (!result.answer.isEmpty())
-            updateRemainderMoney(result.answer);
-    } else if (result.action == QLatin1String("updateContactList")) {
-        if (!result.answer.isEmpty())
-            fetchContactList(result.answer);
-    }
-    // "get_mobile_address" fills a call line's location: part of the dial
-    // pad, not built yet.
-}
-
-void KVUI::showUserType()
-{
-    if (!m_userNameLayout)
+    } else if (result.answer.isEmpty()) {
         return;
-    if (m_account.userType == QLatin1String("0"))
-        m_userNameLayout->SetText(m_account.phone + QStringLiteral("体验用户"));
-    else if (m_account.userType == QLatin1String("1"))
-        m_userNameLayout->SetText(m_account.phone + QStringLiteral("正式用户"));
-}
-
-// The balance display and its request come with the balance page; until
-// then a refresh does nothing.
-void KVUI::updateRemainderMoney(const QString& answer)
-{
-    Q_UNUSED(answer);
-}
-
-// The contact list's request and rows come with the contact book; until then
-// the list stays empty.
-void KVUI::fetchContactList(const QString& answer)
-{
-    Q_UNUSED(answer);
+    } else if (result.action == QLatin1String("updateRemainderMoney")) {
+        updateRemainderMoney(result.answer);
+    } else if (result.action == QLatin1String("updateContactList")) {
+        fetchContacts(result.answer);
+    } else if (result.action == QLatin1String("get_mobile_address")) {
+        showLocation(result.index, result.number, result.answer);
+    }
 }
 
 // A main window closed by a switch of user is done with; the current one is

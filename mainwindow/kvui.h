@@ -1,10 +1,17 @@
 #pragma once
 
 #include "account_record.h"
+#include "balance_info.h"
+#include "call_line.h"
+#include "chat_window_entry.h"
 #include "window_impl_base.h"
 #include "worker_task.h"
 
+#include <QList>
+#include <QPoint>
 #include <QPointer>
+#include <QStringList>
+#include <array>
 
 class CButtonUI;
 class CControlUI;
@@ -16,13 +23,23 @@ class TrayIcon;
 
 // The main window: dial pad and call panel, contact book, call records and
 // offers page on four tabs, the account of the logged-in subscriber and the
-// tray icon. This class holds the frame; the pages' operations are reached
-// from Notify.
+// tray icon. One class, its work split by concern into files:
+//   kvui.cpp           frame: start-up, dispatch, keys, tray, exit, workers
+//   call_control.cpp   number field, calls, call lines, call poll, switch of user
+//   call_records.cpp   the call-record file and its list
+//   contact_book.cpp   the contact book held by the service
+//   chat_windows.cpp   the table of chat windows
+//   balance.cpp        balance, package, user type, number location
+// Each concern takes its share of the notifications first (notify...), the
+// frame handles what is left.
 class KVUI : public WindowImplBase
 {
     Q_OBJECT
 
 public:
+    static constexpr int kCallLines = 7;
+    static constexpr int kIncomingLine = 6;
+    static constexpr int kChatWindows = 15;
     static constexpr int kCallPollTimerId = 1030;
     static constexpr int kCallPollPeriodMs = 1000;
 
@@ -36,52 +53,118 @@ public:
     bool OnKeyDown(QKeyEvent* event) override;
     void OnFinalMessage() override;
 
+    // Frame (kvui.cpp).
     AccountRecord& accountRecord() { return m_account; }
     const AccountRecord& accountRecord() const { return m_account; }
-
     void Init();
     void OnKeyDownKV(int key);
-    void setCallEditText(const QString& key);
     void kelvoxphoneExit();
     void openMeun(const QString& tabName);
     // The account menu tells the main window that it closed.
     void menuClosed();
-    void chacgeLogin();
-    void startWorker(const QString& url, const QString& action, int index = 0);
-
+    void startWorker(const WorkerTask& task);
+    void startWorker(const QString& url, const QString& action);
     bool isWindowShown() const { return m_windowShown; }
     bool isMenuOpen() const { return m_menuOpen; }
     TrayIcon* trayIcon() const { return m_tray; }
+
+    // Call control (call_control.cpp).
+    void setCallEditText(const QString& key);
+    // Places, answers or presents a call; the mode says where the number
+    // comes from: "" the number field, "2" the selected contact, "3" the
+    // selected call record, "4" answer, "5" redial, "6" incoming.
+    void doCall(const QString& mode);
+    void chacgeLogin();
+
+    // Call records (call_records.cpp).
     QString callRecordPath() const { return m_callRecordPath; }
     int calledListIndex() const { return m_calledListIndex; }
 
+    // Contact book (contact_book.cpp).
+    void fetchContacts(const QString& answer);
+    // The contact name of a number, or empty; fetches the book when the list
+    // is still empty.
+    QString GetNameByPhoneNumber(const QString& number);
+
+    // Chat windows (chat_windows.cpp).
+    int isOpenJudgeByphone(const QString& phone) const;
+    void openCahtDialog(const QString& phone);
+    void closeCahtDialog(unsigned slot);
+    void receiveDialogMsg(unsigned slot, const QString& phone, const QString& text);
+
+    // Balance, user type and number location (balance.cpp).
+    void updateRemainderMoney(const QString& answer);
+    const BalanceInfo& balanceInfo() const { return m_balance; }
+    // A location answer for the number that line held when the lookup began.
+    void showLocation(int line, const QString& number, const QString& location);
+
 private:
+    // Frame.
     void lookUpControls();
-    void addContactList();
-    void addCallRecordList();
     void addTrayIcon();
     void hideToTray();
     void toggleFromTray();
     void showTrayMenu();
-    void dispatchClick(const QString& name);
-    void dispatchSelectChanged(const QString& name);
+    void notifyFrame(Notification& msg);
     void showTab(int page);
     void showOffersPage();
     void openRechargePage();
     void workerFinished(const WorkerResult& result);
-    void showUserType();
-    void updateRemainderMoney(const QString& answer);
-    void fetchContactList(const QString& answer);
 
+    // Each concern's share of Notify: true when the notification was its own.
+    bool notifyCallControl(Notification& msg);
+    bool notifyCallRecords(Notification& msg);
+    bool notifyContactBook(Notification& msg);
+    bool notifyChatWindows(Notification& msg);
+    bool notifyBalance(Notification& msg);
+
+    // Call records.
+    void addCallRecordList();
+
+    // Contact book.
+    void addContactList();
+
+    // Balance.
+    void showUserType();
+
+    // Frame state.
     AccountRecord m_account;
     bool m_windowShown = true;
     bool m_menuOpen = false;
     QPointer<QWidget> m_menuWindow;
-    QString m_callRecordPath;
     QString m_showPhoneSetting;
-    int m_calledListIndex = 0;
     TrayIcon* m_tray = nullptr;
 
+    // Call state.
+    std::array<CallLine, kCallLines> m_callLines;
+    std::array<CallDuration, kCallLines> m_lineDuration;
+    int m_selectedLine = -1;
+    QString m_currentNumber;
+    QString m_currentName;
+    QString m_lastNumber;
+
+    // Call-record state.
+    QString m_callRecordPath;
+    int m_calledListIndex = 0;
+    int m_selectedRecord = -1;
+    QString m_selectedRecordPhone;
+    QString m_selectedRecordName;
+
+    // Contact selection.
+    int m_mailListSelectIndex = -1;
+    QString m_selectedContactName;
+    QString m_selectedContactPhone;
+    QString m_selectedContactId;
+    bool m_contactDialogOpen = false;
+
+    // Chat windows, and where the last one opened.
+    std::array<ChatWindowEntry, kChatWindows> m_chatWindows;
+    QPoint m_lastChatPosition;
+
+    // Balance.
+    BalanceInfo m_balance;
+
+    // Controls, looked up once at start-up.
     CControlUI* m_callStatus = nullptr;
     CControlUI* m_calledUserName = nullptr;
     CEditUI* m_inputPhoneText = nullptr;
@@ -105,7 +188,6 @@ private:
     CControlUI* m_showAddress = nullptr;
     COptionUI* m_whetherShowPhoen = nullptr;
     CControlUI* m_adLayout = nullptr;
-    CControlUI* m_offersPage = nullptr;
 };
 
 // The main window of the process; null after a switch of user until the

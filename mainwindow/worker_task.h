@@ -10,7 +10,8 @@ struct WorkerTask
     // "setUserName", "updateRemainderMoney", "updateContactList" or
     // "get_mobile_address"
     QString action;
-    int index = 0; // the call line whose location is looked up
+    int index = 0;  // the call line whose location is looked up
+    QString number; // the number looked up, so that the answer finds its line
     // What the worker needs of the account, copied so that it shares nothing
     // with the user-interface thread.
     QString phone;
@@ -23,6 +24,7 @@ struct WorkerResult
 {
     QString action;
     int index = 0;
+    QString number;
     QString answer; // the answer text; for "get_mobile_address" the location
 };
 

@@ -1,5 +1,6 @@
 // The main window's frame against the local calling service: start-up, the
 // keys that fill the number, the tray menu's exit and the switch of user.
+#include "account_windows.h"
 #include "button_ui.h"
 #include "combo_ui.h"
 #include "edit_ui.h"
@@ -8,6 +9,7 @@
 #include "kvui.h"
 #include "list_ui.h"
 #include "login_win.h"
+#include "main_window_hooks.h"
 #include "option_ui.h"
 #include "settings.h"
 #include "sign.h"
@@ -46,12 +48,13 @@ int runMessageLoop(int timeoutMs)
 class FrameTest : public testing::Test
 {
 protected:
-    void SetUp() override { installation->clearSettings(); }
-
-    void TearDown() override
+    void SetUp() override
     {
-        gui::deleteAllWindows();
+        installation->clearSettings();
+        connectAccountWindows();
     }
+
+    void TearDown() override { gui::deleteAllWindows(); }
 
     // The main window as the login window leaves it for a demo subscriber.
     KVUI& openMainWindow(const QString& phone, const QString& uid)
@@ -165,6 +168,20 @@ TEST_F(FrameTest, SwitchOfUserGoesBackToTheLoginWindow)
     EXPECT_EQ(frontWindow, login);
     EXPECT_EQ(mainWindow, nullptr);
     EXPECT_TRUE(gui::waitUntil([&] { return window.isNull(); }));
+}
+
+// A broken installation that cannot show the login window must not leave a
+// process with no window at all: the main window stays, still registered.
+TEST_F(FrameTest, SwitchOfUserWithoutALoginWindowKeepsTheMainWindow)
+{
+    QPointer<KVUI> window = &openDemoWindow();
+    mainWindowHooks().openLoginWindow = [] { return false; };
+    gui::click(*window, "changUserBtn");
+    EXPECT_EQ(gui::findWindow(QStringLiteral("LoginWin")), nullptr);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(mainWindow, window.data());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->trayIcon()->isShown());
 }
 
 } // namespace

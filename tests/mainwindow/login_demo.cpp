@@ -2,6 +2,7 @@
 // the main window can be photographed (scripts/screenshot -n Kelvox网络电话)
 // and the way from start to main window timed (bench/login_handover).
 // login_demo NUMBER PASSWORD [--exit-when-shown], run in an installation folder.
+#include "account_windows.h"
 #include "control_ui.h"
 #include "kvui.h"
 #include "login_win.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
         linphoneUninit(0);
         return 2;
     }
+    connectAccountWindows();
     mainWindow = new KVUI;
     if (exitWhenShown)
         mainWindow->installEventFilter(&exitAtFirstPaint);

@@ -1,3 +1,4 @@
+#include "account_windows.h"
 #include "diagnostic_output.h"
 #include "kvui.h"
 #include "login_win.h"
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
     CPaintManagerUI::SetInstance(argc, argv);
     shutdownOnSignals();
 
+    connectAccountWindows();
     mainWindow = new KVUI;
     // Without its login window the program has nothing to offer: it ends
     // silently, as a second start does.
