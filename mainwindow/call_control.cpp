@@ -470,7 +470,7 @@ void KVUI::finishLine(int line, const QString& endText)
         m_answerButton->SetVisible(false);
     removeLineButton(line);
     const CallLine ended = m_callLines[line];
-    const CallDuration duration = m_lineDuration[line];
+    const CallDuration duration = lineDuration(line);
     if (!ended.number.isEmpty())
         recordCall(line, ended, durationText(duration), endText);
     m_callLines[line] = CallLine{};
@@ -493,7 +493,7 @@ void KVUI::recordCall(int line, const CallLine& ended, const QString& timeLen,
     QString state = endText;
     if (line == kIncomingLine) {
         const bool answered =
-            endText == QLatin1String("Call terminated") || ended.status == QLatin1String("通话中");
+            endText == QLatin1String("Call terminated") || ended.status == QStringLiteral("通话中");
         state = answered ? QStringLiteral("answered") : QStringLiteral("missed");
     } else {
         updateRemainderMoney(QString());
@@ -578,7 +578,7 @@ void KVUI::actOnStateText(int line, const QString& text)
     if (line == kIncomingLine && isIncomingCallText(text)) {
         // The slot was taken again before the poll saw the last call end.
         if (!callLine.number.isEmpty()) {
-            const bool answered = callLine.status == QLatin1String("通话中");
+            const bool answered = callLine.status == QStringLiteral("通话中");
             finishLine(line,
                        answered ? QStringLiteral("Call terminated") : QStringLiteral("missed"));
         }
@@ -598,8 +598,16 @@ void KVUI::actOnStateText(int line, const QString& text)
         callLine.status = QStringLiteral("通话中");
         if (!m_answeredClock[line].isValid())
             m_answeredClock[line].start();
-        m_lineDuration[line] = durationOf(m_answeredClock[line].elapsed() / 1000);
+        m_lineDuration[line] = lineDuration(line);
     }
+}
+
+// The time since the line's call was answered; zero for a call never answered.
+CallDuration KVUI::lineDuration(int line) const
+{
+    const QElapsedTimer& clock = m_answeredClock[line];
+    // Rounded: the poll's ticks come a little early or late.
+    return clock.isValid() ? durationOf((clock.elapsed() + 500) / 1000) : CallDuration{};
 }
 
 void KVUI::dialback(const QString& number)

@@ -2,6 +2,8 @@
 
 #include "text_file.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 
@@ -74,6 +76,8 @@ CallRecord CallRecordFile::parseLine(const QString& line)
 
 void CallRecordFile::append(const CallRecord& record) const
 {
+    // The data folder may have gone since the login window made it.
+    QDir().mkpath(QFileInfo(m_path).path());
     writeTextFile(WriteMode::Append, m_path, formatLine(record), QStringLiteral("txt"));
 }
 

@@ -156,6 +156,7 @@ private:
     void takeBridgeState(std::array<QString, kCallLines>& texts,
                          QList<std::pair<QString, QString>>& chats);
     void actOnStateText(int line, const QString& text);
+    CallDuration lineDuration(int line) const;
     void dialback(const QString& number);
 
     // Call records.
