@@ -264,7 +264,9 @@ void KVUI::fillRecordRow(CListContainerElementUI* element, CContainerUI* holder,
                          const CallRecord& record, int row)
 {
     element->SetName(QStringLiteral("CListContainerElementUI"));
-    element->SetAttribute(QStringLiteral("pos"), QStringLiteral("0,0,245,35"));
+    // "pos" 0,0,245,35 as the list's layout takes it: the row's size.
+    element->SetFixedWidth(245);
+    element->SetFixedHeight(35);
     element->SetUserData(QString::number(record.index));
     element->SetVisible(false);
     const QString number = QString::number(row);

@@ -92,8 +92,10 @@ TEST_F(RecordsTest, RecordsAreGroupedByNumberNewestFirstWithClosedNodes)
                     .endsWith(QStringLiteral("imgcallmiss.png")));
 
     gui::clickRow(list, 0);
-    for (int row : {1, 2, 3})
+    for (int row : {1, 2, 3}) {
         EXPECT_TRUE(list->GetItemAt(row)->IsVisible()) << row;
+        EXPECT_EQ(list->GetItemAt(row)->widget()->height(), 35) << row;
+    }
     EXPECT_FALSE(list->GetItemAt(5)->IsVisible());
     CControlUI* icon =
         window.paintManager().FindSubControlByName(list->GetItemAt(0), QStringLiteral("tree_ico"));
