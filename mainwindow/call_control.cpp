@@ -9,6 +9,7 @@
 #include "kvui.h"
 #include "main_window_hooks.h"
 #include "message_box.h"
+#include "missed_call_counter.h"
 #include "option_ui.h"
 #include "paint_manager_ui.h"
 #include "password.h"
@@ -169,7 +170,7 @@ void KVUI::doCall(const QString& mode)
     if (incoming) {
         number = callerNumberOf(m_incomingStateText);
         name = number == kUnknownCaller ? QString() : GetNameByPhoneNumber(number);
-        presentIncomingCall();
+        presentIncomingCall(number, name);
     } else if (!numberForMode(mode, number, name) || !passesNumberChecks(number)) {
         return;
     }
@@ -269,7 +270,9 @@ int KVUI::lineOf(const QString& number) const
     return -1;
 }
 
-void KVUI::presentIncomingCall()
+// The caller is shown at once, also when the window waits in the tray; a
+// hidden window also tells the desktop.
+void KVUI::presentIncomingCall(const QString& number, const QString& name)
 {
     m_callLines[kIncomingLine].callType = QStringLiteral("callIn");
     if (m_tabHead1)
@@ -277,10 +280,21 @@ void KVUI::presentIncomingCall()
     showTab(0);
     if (m_answerButton)
         m_answerButton->SetVisible(true);
+    if (!m_windowShown || !isVisible() || isMinimized()) {
+        m_tray->systemTrayIcon().showMessage(QStringLiteral("来电"),
+                                             name.isEmpty() ? number : name + ' ' + number);
+    }
     if (!IsActive())
         FlashWindow();
     BringToFront();
     m_windowShown = true;
+}
+
+void KVUI::countMissedCall()
+{
+    if (!m_missedCalls)
+        m_missedCalls = new MissedCallCounter(this, m_tray);
+    m_missedCalls->callMissed();
 }
 
 void KVUI::setUpLine(int line, const QString& number, const QString& name)
@@ -495,6 +509,8 @@ void KVUI::recordCall(int line, const CallLine& ended, const QString& timeLen,
         const bool answered =
             endText == QLatin1String("Call terminated") || ended.status == QStringLiteral("通话中");
         state = answered ? QStringLiteral("answered") : QStringLiteral("missed");
+        if (!answered)
+            countMissedCall();
     } else {
         updateRemainderMoney(QString());
     }

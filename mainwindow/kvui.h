@@ -23,6 +23,7 @@ class CListContainerElementUI;
 class CListUI;
 class COptionUI;
 class CTabLayoutUI;
+class MissedCallCounter;
 class TrayIcon;
 
 // The main window: dial pad and call panel, contact book, call records and
@@ -129,7 +130,8 @@ private:
     bool mayDial(const QString& number);
     int freeOutgoingLine() const;
     int lineOf(const QString& number) const;
-    void presentIncomingCall();
+    void presentIncomingCall(const QString& number, const QString& name);
+    void countMissedCall();
     void answerIncomingCall();
     void setUpLine(int line, const QString& number, const QString& name);
     void startLocationLookup(int line, const QString& number);
@@ -206,6 +208,7 @@ private:
     QString m_incomingStateText;
     bool m_pollRunning = false;
     bool m_dialbackRunning = false;
+    MissedCallCounter* m_missedCalls = nullptr; // made at the first missed call
 
     // Call-record state.
     QString m_callRecordPath;

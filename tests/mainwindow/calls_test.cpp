@@ -11,6 +11,7 @@
 #include "sip_operations.h"
 #include "test_installation.h"
 #include "text_file.h"
+#include "tray_icon.h"
 
 #include <QRegularExpression>
 #include <memory>
@@ -307,14 +308,16 @@ TEST_F(CallsTest, SixLinesAndNoFurtherDialButtonFromTheFifth)
     EXPECT_TRUE(callEnabled());
 }
 
+void bridgeWrites(int slot, const QString& text)
+{
+    std::lock_guard lock(sipLock);
+    callStateText[size_t(slot)] = text;
+}
+
 // The incoming line fed as the bridge writes it: a hidden caller, and the
 // slot taken by a new caller before the poll saw the last call end.
 TEST_F(CallsTest, IncomingLineKeepsEveryCallerWhenItsSlotIsReused)
 {
-    const auto bridgeWrites = [](int slot, const QString& text) {
-        std::lock_guard lock(sipLock);
-        callStateText[size_t(slot)] = text;
-    };
     KVUI& window = open();
     bridgeWrites(6, QStringLiteral("Incoming call sip:00000000@127.0.0.1"));
     ASSERT_TRUE(showsStatus(QStringLiteral("来电..")));
@@ -343,6 +346,32 @@ TEST_F(CallsTest, IncomingLineKeepsEveryCallerWhenItsSlotIsReused)
     EXPECT_EQ(records().last().phone, QStringLiteral("13800000002"));
     EXPECT_EQ(records().last().state, QStringLiteral("missed"));
     EXPECT_FALSE(isVisible(QStringLiteral("showCallInfoLayout")));
+}
+
+// A call coming in while the window is put away brings it forward; one
+// missed while the user looks elsewhere is counted on the tray icon until the
+// window is in front again.
+TEST_F(CallsTest, MissedCallWhileAwayIsCountedOnTheTrayIcon)
+{
+    KVUI& window = open();
+    const QString tip = window.trayIcon()->tip();
+    window.Minimize();
+    bridgeWrites(6, QStringLiteral("Incoming call sip:13800000002@127.0.0.1"));
+    ASSERT_TRUE(showsStatus(QStringLiteral("来电..")));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
+
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(gui::waitUntil([&] { return !window.isActiveWindow(); }));
+    bridgeWrites(6, QStringLiteral("Call missed"));
+    ASSERT_TRUE(waitForRecords(1));
+    EXPECT_EQ(records().first().state, QStringLiteral("missed"));
+    EXPECT_EQ(window.trayIcon()->tip(), tip + QStringLiteral("\n未接来电：1"));
+
+    window.activateWindow();
+    EXPECT_TRUE(gui::waitUntil([&] { return window.trayIcon()->tip() == tip; }));
 }
 
 } // namespace
