@@ -18,10 +18,13 @@
 #include "sip_core.h"
 #include "sip_operations.h"
 #include "sound.h"
+#include "state_wake_up.h"
 #include "tab_layout_ui.h"
 #include "tray_icon.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -548,8 +551,27 @@ void KVUI::releaseSlot(int line)
     callSlots[size_t(line)] = nullptr;
 }
 
+// The bridge wakes the poll whenever it writes a text, so a state shows at
+// once; the timer stays for the call time. Set up by the first tick.
+void KVUI::listenForBridgeState()
+{
+    m_listensForBridgeState = true;
+    QPointer<KVUI> window(this);
+    setStateWakeUp([window] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [window] {
+                if (window)
+                    window->isCalltingTimer();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void KVUI::isCalltingTimer()
 {
+    if (!m_listensForBridgeState)
+        listenForBridgeState();
     // A message box opened by this poll runs the event loop, and with it
     // further ticks: they wait for the next one.
     if (m_pollRunning)

@@ -154,6 +154,7 @@ private:
     void endOfLastCall(const CallLine& ended, const CallDuration& duration, const QString& endText);
     void releaseSlot(int line);
     void isCalltingTimer();
+    void listenForBridgeState();
     // Chat texts are (peer, text) by chat entry.
     void takeBridgeState(std::array<QString, kCallLines>& texts,
                          QList<std::pair<QString, QString>>& chats);
@@ -207,6 +208,7 @@ private:
     // The incoming-call text the poll took for doCall("6").
     QString m_incomingStateText;
     bool m_pollRunning = false;
+    bool m_listensForBridgeState = false;
     bool m_dialbackRunning = false;
     MissedCallCounter* m_missedCalls = nullptr; // made at the first missed call
 
