@@ -36,6 +36,8 @@ constexpr int kMaxLineButtons = 5;
 // How long the panel still shows a call the far end ended, so that the user
 // sees how it ended.
 constexpr int kCallEndShownMs = 2000;
+// Time one DTMF tone takes to send, before the next may start.
+constexpr int kDtmfGapMs = 250;
 
 const QString kLineGroup = QStringLiteral("callingoption");
 
@@ -157,8 +159,34 @@ void KVUI::setCallEditText(const QString& key)
         return;
     } else {
         m_inputPhoneText->SetText(number + key);
+        sendKeyToAnsweredCall(key);
     }
     playSound(QStringLiteral("sound/sound.wav"));
+}
+
+// A key typed during an answered call also reaches the far end (a voice
+// menu, say) as a DTMF tone. The engine drops a tone still being sent when
+// the next one starts, so keys typed quickly wait their turn.
+void KVUI::sendKeyToAnsweredCall(const QString& key)
+{
+    if (m_selectedLine < 0 || m_selectedLine >= kCallLines ||
+        m_callLines[m_selectedLine].status != QStringLiteral("通话中")) {
+        return;
+    }
+    m_pendingDtmf.append({m_selectedLine, key.at(0).toLatin1()});
+    if (m_pendingDtmf.size() == 1)
+        sendPendingDtmf();
+}
+
+void KVUI::sendPendingDtmf()
+{
+    const auto [line, key] = m_pendingDtmf.first();
+    linphoneSendDtmf(line, key);
+    QTimer::singleShot(kDtmfGapMs, this, [this] {
+        m_pendingDtmf.removeFirst();
+        if (!m_pendingDtmf.isEmpty())
+            sendPendingDtmf();
+    });
 }
 
 void KVUI::doCall(const QString& mode)

@@ -125,6 +125,8 @@ private:
 
     // Call control.
     bool clickCallControl(const QString& name);
+    void sendKeyToAnsweredCall(const QString& key);
+    void sendPendingDtmf();
     bool numberForMode(const QString& mode, QString& number, QString& name);
     bool passesNumberChecks(const QString& number);
     bool mayDial(const QString& number);
@@ -209,6 +211,8 @@ private:
     QString m_incomingStateText;
     bool m_pollRunning = false;
     bool m_listensForBridgeState = false;
+    // Keys still to send as DTMF, with their line; the first one is on its way.
+    QList<std::pair<int, char>> m_pendingDtmf;
     bool m_dialbackRunning = false;
     MissedCallCounter* m_missedCalls = nullptr; // made at the first missed call
 

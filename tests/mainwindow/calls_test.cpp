@@ -374,4 +374,26 @@ TEST_F(CallsTest, MissedCallWhileAwayIsCountedOnTheTrayIcon)
     EXPECT_TRUE(gui::waitUntil([&] { return window.trayIcon()->tip() == tip; }));
 }
 
+// Keys typed during an answered call reach the far end as DTMF (a voice
+// menu); before the answer they only fill the number.
+TEST_F(CallsTest, DialPadKeysDuringAnAnsweredCallReachTheFarEnd)
+{
+    KVUI& window = open();
+    SipAgent agent("13800000002", "123456", service->sipPort());
+    ASSERT_FALSE(agent.waitFor("registered").empty());
+    dial(QStringLiteral("13800000002"));
+    ASSERT_FALSE(agent.waitFor("incoming").empty());
+    gui::click(window, QStringLiteral("nuberBtn1"));
+    agent.command("answer");
+    ASSERT_TRUE(showsStatus(QStringLiteral("通话中")));
+    // The user hears the far end before typing: the media runs.
+    ASSERT_FALSE(agent.waitFor("StreamsRunning").empty());
+    gui::click(window, QStringLiteral("nuberBtn5"));
+    gui::click(window, QStringLiteral("poundSign"));
+    QTest::qWait(1000); // the keys leave one after the other
+    EXPECT_EQ(agent.waitFor("dtmf"), "dtmf 5");
+    EXPECT_EQ(agent.waitFor("dtmf"), "dtmf #");
+    EXPECT_EQ(text(QStringLiteral("input_phoneText")), QStringLiteral("15#"));
+}
+
 } // namespace
