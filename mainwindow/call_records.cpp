@@ -320,11 +320,14 @@ void KVUI::doDeleteCalledListItem()
         showMessage(this, QStringLiteral("请选择要删除的记录"));
         return;
     }
+    // A call ending while the question is open rebuilds the list and its
+    // selection: the record asked about is the one deleted.
+    const int index = m_selectedRecord;
     if (messageBox(this, QStringLiteral("确认要删除吗!"), QStringLiteral("提示"),
                    MessageButtons::YesNo) != MessageAnswer::Yes) {
         return;
     }
-    CallRecordFile(m_callRecordPath).removeIndex(m_selectedRecord);
+    CallRecordFile(m_callRecordPath).removeIndex(index);
     refreshCalledList();
 }
 
