@@ -152,6 +152,9 @@ TEST_F(CallsTest, BusyAndUnansweredCallsAreRecordedAndTheListTrimmed)
 
     dial(QStringLiteral("02000000004"));
     EXPECT_TRUE(showsStatus(QStringLiteral("响铃")));
+    gui::click(*m_window, QStringLiteral("changUserBtn"));
+    ASSERT_TRUE(m_boxes.waitFor(1));
+    EXPECT_EQ(m_boxes.last().text, QStringLiteral("正在通话中，无法切换"));
     gui::click(*m_window, QStringLiteral("hangupBtn"));
     EXPECT_FALSE(isVisible(QStringLiteral("showCallInfoLayout")));
     EXPECT_EQ(records().last().phone, QStringLiteral("02000000004"));
@@ -169,6 +172,10 @@ TEST_F(CallsTest, TypedNumbersAreCheckedBeforeAnythingIsDialled)
 {
     session::openMainWindow(kDemo, QStringLiteral("100001"));
     m_window = mainWindow;
+    // Nothing to redial yet.
+    gui::click(*m_window, QStringLiteral("reCallBtn"));
+    EXPECT_TRUE(m_boxes.shown().isEmpty());
+    EXPECT_TRUE(lineButtonTexts().isEmpty());
     struct Case
     {
         QString number;
@@ -288,6 +295,9 @@ TEST_F(CallsTest, SixLinesAndNoFurtherDialButtonFromTheFifth)
     }
     EXPECT_FALSE(callEnabled());
     EXPECT_EQ(lineButtonTexts(), (QStringList{"通话1", "通话2", "通话3", "通话4", "通话5"}));
+    // A number already on a line is not dialled twice.
+    gui::click(window, QStringLiteral("reCallBtn"));
+    EXPECT_EQ(lineButtonTexts().size(), 5);
 
     // A sixth line from the record list.
     gui::click(window, QStringLiteral("tab_heade3"));
