@@ -197,6 +197,17 @@ void linphoneEndCall(int slot)
     callSlots[size_t(slot)] = nullptr;
 }
 
+void linphoneSendDtmf(int slot, char key)
+{
+    if (slot < 0 || slot >= kCallSlotCount || !sipCore) {
+        return;
+    }
+    std::lock_guard lock(sipLock);
+    if (LinphoneCall* call = callSlots[size_t(slot)]) {
+        linphone_call_send_dtmf(call, key);
+    }
+}
+
 void linphoneCreateChatRoom(int index, const QString& peer)
 {
     if (!isChatIndex(index) || !sipCore) {

@@ -19,6 +19,8 @@ void linphoneCall(int slot, const char* number);
 void linphoneAcceptCall();
 // Ends the call of a slot at once.
 void linphoneEndCall(int slot);
+// Sends a dial-pad key ("0"-"9", "*", "#") as a DTMF tone in the slot's call.
+void linphoneSendDtmf(int slot, char key);
 
 void linphoneCreateChatRoom(int index, const QString& peer);
 void linphoneDestroyChatRoom(int index);
