@@ -4,9 +4,11 @@
 #include "balance_info.h"
 #include "call_line.h"
 #include "chat_window_entry.h"
+#include "contact_entry.h"
 #include "window_impl_base.h"
 #include "worker_task.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPoint>
 #include <QPointer>
@@ -14,6 +16,7 @@
 #include <array>
 
 class CButtonUI;
+class CContainerUI;
 class CControlUI;
 class CEditUI;
 class CListUI;
@@ -85,12 +88,20 @@ public:
     // The contact name of a number, or empty; fetches the book when the list
     // is still empty.
     QString GetNameByPhoneNumber(const QString& number);
+    // What the contact dialog reports: a contact the service added, one it
+    // changed (found by its id), and the dialog's end.
+    void contactAdded(const ContactEntry& entry);
+    void updateContactItem(const QString& id, const QString& username, const QString& phone);
+    void contactDialogClosed();
 
     // Chat windows (chat_windows.cpp).
     int isOpenJudgeByphone(const QString& phone) const;
     void openCahtDialog(const QString& phone);
     void closeCahtDialog(unsigned slot);
     void receiveDialogMsg(unsigned slot, const QString& phone, const QString& text);
+    // Takes the texts the engine received, under sipLock, and hands each to
+    // receiveDialogMsg; the call poll runs it every tick.
+    void takePendingTexts();
 
     // Balance, user type and number location (balance.cpp).
     void updateRemainderMoney(const QString& answer);
@@ -123,6 +134,24 @@ private:
 
     // Contact book.
     void addContactList();
+    void addContactSearch(CContainerUI* holder);
+    bool clickContactBook(const QString& name);
+    bool selectedContactChosen();
+    void startContactFetch();
+    void addContactItem(const ContactEntry& entry);
+    int contactRowById(const QString& id) const;
+    void doSelectContactList();
+    void editContactList();
+    void openAddressDialog(const QString& mode);
+    void deleteContactList();
+    void contactDeleted(const QString& id, const QString& answer);
+    void selectContactAfterRemoval();
+    void filterContacts(const QString& text);
+
+    // Chat windows.
+    int openChatWindow(const QString& phone, bool activate);
+    std::array<bool, kChatWindows> busyChatWindows() const;
+    QPoint nextChatPosition() const;
 
     // Balance.
     void showUserType();
@@ -156,6 +185,9 @@ private:
     QString m_selectedContactPhone;
     QString m_selectedContactId;
     bool m_contactDialogOpen = false;
+    bool m_contactsFetching = false;
+    QElapsedTimer m_lastContactFetch;
+    CEditUI* m_contactSearch = nullptr;
 
     // Chat windows, and where the last one opened.
     std::array<ChatWindowEntry, kChatWindows> m_chatWindows;
