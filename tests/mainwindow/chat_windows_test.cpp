@@ -138,8 +138,9 @@ protected:
         m_window->openCahtDialog(peer);
         KVDialog* chat = chatWith(peer);
         EXPECT_NE(chat, nullptr) << peer.toStdString();
-        if (chat)
+        if (chat) {
             EXPECT_TRUE(gui::waitUntil([&] { return chat->isHistoryLoaded(); }));
+        }
         return chat;
     }
 

@@ -196,7 +196,8 @@ TEST_F(ContactBookTest, AddEditAndDeleteReachTheServiceWithChineseNames)
     EXPECT_EQ(list()->GetCurSel(), 0);
     const QStringList records = serviceBook().split(',');
     ASSERT_EQ(records.size(), 2);
-    EXPECT_TRUE(records[0].startsWith(QStringLiteral("王五:13912345678:5678:"))) << records[0].toStdString();
+    EXPECT_TRUE(records[0].startsWith(QStringLiteral("王五:13912345678:5678:")))
+        << records[0].toStdString();
     EXPECT_TRUE(records[1].startsWith(QStringLiteral("赵六:123:123:"))) << records[1].toStdString();
     gui::click(*dialog, "cancelBtn");
 
