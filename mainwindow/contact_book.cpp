@@ -17,6 +17,9 @@
 #include "pinyin_key.h"
 #include "service_url.h"
 
+#include <QSet>
+#include <algorithm>
+
 namespace {
 
 // A book is fetched again on its own (for a caller's name) at most this often
@@ -47,10 +50,14 @@ ContactEntry parseContact(const QString& record)
     return entry;
 }
 
-QString rowText(const CPaintManagerUI& manager, CControlUI* row, const char* name)
+// Each row carries its contact as properties, so that lookups and the search
+// need not walk the row's controls.
+void setRowContact(QWidget* row, const QString& name, const QString& phone)
 {
-    CControlUI* text = row ? manager.FindSubControlByName(row, QString::fromLatin1(name)) : nullptr;
-    return text ? text->GetText() : QString();
+    row->setProperty("contactName", name);
+    row->setProperty("contactPhone", phone);
+    row->setProperty("searchText", name.toLower() + QLatin1Char(' ') + phone + QLatin1Char(' ') +
+                                       pinyinKey(name));
 }
 
 } // namespace
@@ -146,8 +153,17 @@ void KVUI::fetchContacts(const QString& answer)
     }
     holder->SetFixedWidth(280);
     holder->widget()->setMaximumHeight(390);
-    for (const QString& record : answer.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        addContactItem(parseContact(record));
+    // A record already shown (a fetch that crossed an addition) is not shown twice.
+    QSet<QString> shownIds;
+    for (CListContainerElementUI* row : contactRows())
+        shownIds.insert(row->property("contactId").toString());
+    for (const QString& record : answer.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const ContactEntry entry = parseContact(record);
+        if (entry.id.isEmpty() || !shownIds.contains(entry.id)) {
+            addContactItem(entry);
+            shownIds.insert(entry.id);
+        }
+    }
     filterContacts(m_contactSearch ? m_contactSearch->GetText() : QString());
 }
 
@@ -177,11 +193,9 @@ void KVUI::startContactFetch()
 void KVUI::addContactItem(const ContactEntry& entry)
 {
     // A record whose number is not all digits is no contact (an error page
-    // of the server, say); a record already shown is not shown twice.
-    if (!m_contactList || entry.phone.isEmpty() || !isDigits(entry.phone) ||
-        (!entry.id.isEmpty() && contactRowById(entry.id) >= 0)) {
+    // of the server, say).
+    if (!m_contactList || entry.phone.isEmpty() || !isDigits(entry.phone))
         return;
-    }
     auto* row = new CListContainerElementUI;
     row->SetName(QStringLiteral("clistElmentCon"));
     row->SetAttribute(QStringLiteral("pos"), QStringLiteral("0,0,245,30"));
@@ -204,17 +218,29 @@ void KVUI::addContactItem(const ContactEntry& entry)
     setRowText("user_text", entry.username);
     setRowText("phoneText_Number", entry.phone);
     setRowText("cornetID", entry.id);
-    row->setProperty("pinyin", pinyinKey(entry.username));
+    row->setProperty("contactId", entry.id);
+    setRowContact(row, entry.username, entry.phone);
+}
+
+// Newest first, as the list shows them: rows are only ever inserted at the top.
+QList<CListContainerElementUI*> KVUI::contactRows() const
+{
+    QList<CListContainerElementUI*> rows;
+    if (m_contactList) {
+        rows = m_contactList->widget()->findChildren<CListContainerElementUI*>(
+            QStringLiteral("clistElmentCon"));
+    }
+    std::reverse(rows.begin(), rows.end());
+    return rows;
 }
 
 int KVUI::contactRowById(const QString& id) const
 {
-    if (!m_contactList || id.isEmpty())
+    if (id.isEmpty())
         return -1;
-    for (int row = 0; row < m_contactList->GetCount(); ++row) {
-        if (rowText(m_paintManager, m_contactList->GetItemAt(row), "cornetID") == id) {
-            return row;
-        }
+    for (CListContainerElementUI* row : contactRows()) {
+        if (row->property("contactId").toString() == id)
+            return m_contactList->GetItemIndex(row);
     }
     return -1;
 }
@@ -297,7 +323,7 @@ void KVUI::updateContactItem(const QString& id, const QString& username, const Q
     if (CControlUI* number =
             m_paintManager.FindSubControlByName(item, QStringLiteral("phoneText_Number")))
         number->SetText(phone);
-    item->widget()->setProperty("pinyin", pinyinKey(username));
+    setRowContact(item->widget(), username, phone);
     if (row == m_mailListSelectIndex)
         doSelectContactList();
 }
@@ -372,13 +398,11 @@ void KVUI::filterContacts(const QString& text)
     if (!m_contactList)
         return;
     const QString wanted = text.trimmed().toLower();
-    for (int row = 0; row < m_contactList->GetCount(); ++row) {
-        CControlUI* item = m_contactList->GetItemAt(row);
-        const bool shown = wanted.isEmpty() ||
-                           rowText(m_paintManager, item, "user_text").toLower().contains(wanted) ||
-                           rowText(m_paintManager, item, "phoneText_Number").contains(wanted) ||
-                           item->widget()->property("pinyin").toString().contains(wanted);
-        item->SetVisible(shown);
+    for (CListContainerElementUI* row : contactRows()) {
+        const bool shown =
+            wanted.isEmpty() || row->property("searchText").toString().contains(wanted);
+        if (row->isVisibleTo(m_contactList) != shown)
+            row->setVisible(shown);
     }
 }
 
@@ -391,10 +415,9 @@ QString KVUI::GetNameByPhoneNumber(const QString& number)
          m_lastContactFetch.hasExpired(kAutomaticFetchIntervalMs))) {
         fetchContacts(QString());
     }
-    for (int row = 0; row < m_contactList->GetCount(); ++row) {
-        CControlUI* item = m_contactList->GetItemAt(row);
-        if (rowText(m_paintManager, item, "phoneText_Number") == number)
-            return rowText(m_paintManager, item, "user_text");
+    for (CListContainerElementUI* row : contactRows()) {
+        if (row->property("contactPhone").toString() == number)
+            return row->property("contactName").toString();
     }
     return {};
 }

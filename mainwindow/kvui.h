@@ -19,6 +19,7 @@ class CButtonUI;
 class CContainerUI;
 class CControlUI;
 class CEditUI;
+class CListContainerElementUI;
 class CListUI;
 class COptionUI;
 class CTabLayoutUI;
@@ -139,6 +140,7 @@ private:
     bool selectedContactChosen();
     void startContactFetch();
     void addContactItem(const ContactEntry& entry);
+    QList<CListContainerElementUI*> contactRows() const;
     int contactRowById(const QString& id) const;
     void doSelectContactList();
     void editContactList();

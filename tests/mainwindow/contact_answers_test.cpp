@@ -164,11 +164,11 @@ TEST_F(ContactAnswersTest, SaveAnswersAndTheRequestAsSent)
     EXPECT_EQ(list()->GetCurSel(), 0);
     EXPECT_EQ(rowText(0, "cornetID"), QStringLiteral("15"));
     EXPECT_EQ(rowText(0, "user_text"), QStringLiteral("王五"));
-    EXPECT_EQ(service->targets("addContacte.php").back(),
-              "/pcphone/addContacte.php?uid=100001&sign=" +
-                  makeSign(QStringLiteral("100001") + QString::fromLatin1(kSignSalt))
-                      .toStdString() +
-                  "&phone=13912345678&cornet=5678&action=add&username=%E7%8E%8B%E4%BA%94");
+    EXPECT_EQ(
+        service->targets("addContacte.php").back(),
+        "/pcphone/addContacte.php?uid=100001&sign=" +
+            makeSign(QStringLiteral("100001") + QString::fromLatin1(kSignSalt)).toStdString() +
+            "&phone=13912345678&cornet=5678&action=add&username=%E7%8E%8B%E4%BA%94");
 }
 
 TEST_F(ContactAnswersTest, DeletionAnswers)
@@ -183,8 +183,8 @@ TEST_F(ContactAnswersTest, DeletionAnswers)
         gui::click(*mainWindow, "del_mailList_info");
         ASSERT_TRUE(gui::waitUntil([&] { return m_boxes.last().text != "确认删除吗？"; }, 10000));
         EXPECT_EQ(m_boxes.last().text, message) << body;
-        EXPECT_TRUE(
-            gui::waitUntil([&] { return gui::control(*mainWindow, "del_mailList_info")->IsEnabled(); }));
+        EXPECT_TRUE(gui::waitUntil(
+            [&] { return gui::control(*mainWindow, "del_mailList_info")->IsEnabled(); }));
     }
     EXPECT_TRUE(service->targets("deleteContacte.php").back().ends_with("&id=1"));
     ASSERT_EQ(list()->GetCount(), 1);
