@@ -5,6 +5,7 @@
 #include "sip_core.h"
 #include "sip_operations.h"
 #include "sound.h"
+#include "tray_icon.h"
 
 #include <mutex>
 #include <tuple>
@@ -115,7 +116,30 @@ void KVUI::receiveDialogMsg(unsigned slot, const QString& phone, const QString& 
     if (index >= 0 && m_chatWindows[index].window)
         m_chatWindows[index].window->appendMessage(name, text);
     playSound(QStringLiteral("sound/msg.wav"));
+    if (!m_windowShown || !isVisible() || isMinimized())
+        announceUnreadText(name, text);
     linphoneReleaseIdleChatEntries(busyChatWindows());
+}
+
+// With the main window out of sight, a text is also announced on the desktop
+// and counted on the tray icon.
+void KVUI::announceUnreadText(const QString& sender, const QString& text)
+{
+    if (!m_tray)
+        return;
+    if (m_unreadTexts++ == 0)
+        m_trayTipWithoutUnread = m_tray->tip();
+    m_tray->systemTrayIcon().setToolTip(
+        QStringLiteral("%1（%2条未读消息）").arg(m_trayTipWithoutUnread).arg(m_unreadTexts));
+    m_tray->systemTrayIcon().showMessage(sender, text, QSystemTrayIcon::Information);
+}
+
+void KVUI::chatTextsSeen()
+{
+    if (m_unreadTexts == 0 || !m_tray)
+        return;
+    m_unreadTexts = 0;
+    m_tray->systemTrayIcon().setToolTip(m_trayTipWithoutUnread);
 }
 
 void KVUI::takePendingTexts()

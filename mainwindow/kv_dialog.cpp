@@ -11,6 +11,7 @@
 #include "text_file.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -166,6 +167,13 @@ void KVDialog::loadHistory()
     m_waitingTexts.clear();
     if (m_chatContent)
         m_chatContent->EndDown();
+}
+
+void KVDialog::changeEvent(QEvent* event)
+{
+    WindowImplBase::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_owner)
+        m_owner->chatTextsSeen();
 }
 
 void KVDialog::OnFinalMessage()

@@ -39,6 +39,9 @@ public:
     // that the name stays one file inside the data folder.
     static QString historyPathOf(const QString& peer);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     struct ShownText
     {

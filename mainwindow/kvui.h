@@ -103,6 +103,9 @@ public:
     // Takes the texts the engine received, under sipLock, and hands each to
     // receiveDialogMsg; the call poll runs it every tick.
     void takePendingTexts();
+    // A chat window was activated: the user has seen what came in.
+    void chatTextsSeen();
+    int unreadTexts() const { return m_unreadTexts; }
 
     // Balance, user type and number location (balance.cpp).
     void updateRemainderMoney(const QString& answer);
@@ -154,6 +157,7 @@ private:
     int openChatWindow(const QString& phone, bool activate);
     std::array<bool, kChatWindows> busyChatWindows() const;
     QPoint nextChatPosition() const;
+    void announceUnreadText(const QString& sender, const QString& text);
 
     // Balance.
     void showUserType();
@@ -194,6 +198,10 @@ private:
     // Chat windows, and where the last one opened.
     std::array<ChatWindowEntry, kChatWindows> m_chatWindows;
     QPoint m_lastChatPosition;
+    // Texts received while the main window was out of sight, counted on the
+    // tray icon's tooltip until a chat window is looked at.
+    int m_unreadTexts = 0;
+    QString m_trayTipWithoutUnread;
 
     // Balance.
     BalanceInfo m_balance;

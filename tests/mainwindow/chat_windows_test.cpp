@@ -14,6 +14,7 @@
 #include "sip_core.h"
 #include "sip_operations.h"
 #include "test_installation.h"
+#include "tray_icon.h"
 
 #include <QApplication>
 #include <QFile>
@@ -277,6 +278,22 @@ TEST_F(ChatWindowsTest, HistoryOfAStrangePeerStaysInTheDataFolderAndShowsOnce)
     chat = open(peer);
     ASSERT_NE(chat, nullptr);
     EXPECT_TRUE(pane(*chat).contains(QStringLiteral("第一行\n第二行")));
+}
+
+// Out of sight, the main window counts what came in on its tray icon until a
+// chat window is looked at.
+TEST_F(ChatWindowsTest, TextsWhileTheMainWindowIsHiddenAreCountedOnTheTray)
+{
+    const QString tip = m_window->trayIcon()->tip();
+    m_window->ShowWindow(false);
+    m_window->receiveDialogMsg(0, QStringLiteral("13800000002"), QStringLiteral("一"));
+    m_window->receiveDialogMsg(0, QStringLiteral("13800000002"), QStringLiteral("二"));
+    EXPECT_EQ(m_window->trayIcon()->tip(), tip + QStringLiteral("（2条未读消息）"));
+    KVDialog* chat = chatWith(QStringLiteral("13800000002"));
+    ASSERT_NE(chat, nullptr);
+    chat->activateWindow();
+    ASSERT_TRUE(gui::waitUntil([&] { return m_window->unreadTexts() == 0; }));
+    EXPECT_EQ(m_window->trayIcon()->tip(), tip);
 }
 
 TEST_F(ChatWindowsTest, SwitchOfUserClosesTheChatWindows)

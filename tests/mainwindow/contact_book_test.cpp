@@ -5,6 +5,7 @@
 #include "find_value.h"
 #include "gui_test_kit.h"
 #include "http_client.h"
+#include "kv_dialog.h"
 #include "kvui.h"
 #include "list_ui.h"
 #include "password.h"
@@ -173,6 +174,19 @@ TEST_F(ContactBookTest, DemoBookIsShownNewestFirstAndFiltersAsTheUserTypes)
     EXPECT_EQ(visibleNames("测试"), (QStringList{"忙音测试", "回声测试"}));
     EXPECT_EQ(visibleNames("0200000000"), (QStringList{"提示音", "忙音测试", "回声测试"}));
     EXPECT_EQ(visibleNames(""), names());
+
+    // A double click on a contact, or its chat button, opens one conversation.
+    gui::doubleClickRow(list(), 0);
+    auto* chat = dynamic_cast<KVDialog*>(gui::findWindow(QStringLiteral("KVDialog")));
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->peer(), QStringLiteral("900900"));
+    EXPECT_EQ(gui::control(*chat, "mainTitle")->GetText(), QStringLiteral("与聊天助手聊天"));
+    gui::click(window, "chat_btn");
+    EXPECT_EQ(window.isOpenJudgeByphone(QStringLiteral("900900")), int(chat->slot()));
+    EXPECT_EQ(QApplication::topLevelWidgets().count(chat), 1);
+    EXPECT_TRUE(m_boxes.shown().isEmpty());
+    gui::click(*chat, "closebtn");
+    EXPECT_EQ(window.isOpenJudgeByphone(QStringLiteral("900900")), -1);
 }
 
 TEST_F(ContactBookTest, AddEditAndDeleteReachTheServiceWithChineseNames)
