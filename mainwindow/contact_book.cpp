@@ -1,6 +1,5 @@
 #include "address_book_dialog.h"
 #include "background_work.h"
-#include "button_ui.h"
 #include "container_ui.h"
 #include "control_ui.h"
 #include "dialog_builder.h"
@@ -39,15 +38,7 @@ ContactEntry parseContact(const QString& record)
         fields.append(record.mid(from, colon - from));
         from = colon + 1;
     }
-    const QString id = record.mid(from);
-    if (fields.isEmpty())
-        return {QString(), QString(), QString(), id};
-    ContactEntry entry;
-    entry.username = fields.value(0);
-    entry.phone = fields.value(1);
-    entry.cornet = fields.value(2);
-    entry.id = id;
-    return entry;
+    return {fields.value(0), fields.value(1), fields.value(2), record.mid(from)};
 }
 
 // Each row carries its contact as properties, so that lookups and the search
@@ -94,24 +85,24 @@ bool KVUI::clickContactBook(const QString& name)
         editContactList();
     else if (name == QLatin1String("del_mailList_info"))
         deleteContactList();
-    else if (name == QLatin1String("kelvoxbtn_list") && selectedContactChosen())
-        doCall(QStringLiteral("2"));
-    else if (name == QLatin1String("chat_btn") && selectedContactChosen())
-        openCahtDialog(m_selectedContactPhone);
+    else if (name == QLatin1String("kelvoxbtn_list") || name == QLatin1String("chat_btn"))
+        actOnSelectedContact(name);
     else
-        return name == QLatin1String("kelvoxbtn_list") || name == QLatin1String("chat_btn");
+        return false;
     return true;
 }
 
 // The toolbar's call and chat buttons act on the selected contact; without
 // one the user is told so.
-bool KVUI::selectedContactChosen()
+void KVUI::actOnSelectedContact(const QString& button)
 {
     doSelectContactList();
-    if (m_mailListSelectIndex >= 0 && !m_selectedContactPhone.isEmpty())
-        return true;
-    showMessage(this, QStringLiteral("请选择一条通讯录"));
-    return false;
+    if (m_mailListSelectIndex < 0 || m_selectedContactPhone.isEmpty())
+        showMessage(this, QStringLiteral("请选择一条通讯录"));
+    else if (button == QLatin1String("kelvoxbtn_list"))
+        doCall(QStringLiteral("2"));
+    else
+        openCahtDialog(m_selectedContactPhone);
 }
 
 void KVUI::addContactList()
@@ -305,7 +296,12 @@ void KVUI::contactDialogClosed()
 
 void KVUI::contactAdded(const ContactEntry& entry)
 {
-    fetchContacts(QStringList{entry.username, entry.phone, entry.cornet, entry.id}.join(':'));
+    // Added as it is rather than through the book's text form, which a
+    // name holding its separators would break.
+    if (contactRowById(entry.id) < 0) {
+        addContactItem(entry);
+        filterContacts(m_contactSearch ? m_contactSearch->GetText() : QString());
+    }
     m_mailListSelectIndex = contactRowById(entry.id);
     if (m_contactList && m_mailListSelectIndex >= 0)
         m_contactList->SelectItem(m_mailListSelectIndex);

@@ -140,7 +140,7 @@ private:
     void addContactList();
     void addContactSearch(CContainerUI* holder);
     bool clickContactBook(const QString& name);
-    bool selectedContactChosen();
+    void actOnSelectedContact(const QString& button);
     void startContactFetch();
     void addContactItem(const ContactEntry& entry);
     QList<CListContainerElementUI*> contactRows() const;
