@@ -17,6 +17,7 @@
 #include "service_url.h"
 
 #include <QSet>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -47,8 +48,21 @@ void setRowContact(QWidget* row, const QString& name, const QString& phone)
 {
     row->setProperty("contactName", name);
     row->setProperty("contactPhone", phone);
-    row->setProperty("searchText", name.toLower() + QLatin1Char(' ') + phone + QLatin1Char(' ') +
-                                       pinyinKey(name));
+    row->setProperty("searchText", QVariant());
+}
+
+// What the search looks in: name, number and pinyin, made on the first search
+// rather than for every row of a book that is never searched.
+QString searchTextOf(QWidget* row)
+{
+    QVariant text = row->property("searchText");
+    if (!text.isValid()) {
+        const QString name = row->property("contactName").toString();
+        text = name.toLower() + QLatin1Char(' ') + row->property("contactPhone").toString() +
+               QLatin1Char(' ') + pinyinKey(name);
+        row->setProperty("searchText", text);
+    }
+    return text.toString();
 }
 
 } // namespace
@@ -144,10 +158,13 @@ void KVUI::fetchContacts(const QString& answer)
     }
     holder->SetFixedWidth(280);
     holder->widget()->setMaximumHeight(390);
+    if (!m_contactList)
+        return;
     // A record already shown (a fetch that crossed an addition) is not shown twice.
     QSet<QString> shownIds;
     for (CListContainerElementUI* row : contactRows())
         shownIds.insert(row->property("contactId").toString());
+    m_contactList->widget()->setUpdatesEnabled(false);
     for (const QString& record : answer.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const ContactEntry entry = parseContact(record);
         if (entry.id.isEmpty() || !shownIds.contains(entry.id)) {
@@ -156,6 +173,26 @@ void KVUI::fetchContacts(const QString& answer)
         }
     }
     filterContacts(m_contactSearch ? m_contactSearch->GetText() : QString());
+    m_contactList->widget()->setUpdatesEnabled(true);
+    QTimer::singleShot(0, this, &KVUI::prepareContactSearch);
+}
+
+// Makes the rows' search texts a few at a time while the window is idle, so
+// that neither the list nor the first key typed waits for the pinyin of a
+// long book.
+void KVUI::prepareContactSearch()
+{
+    constexpr int kRowsPerTurn = 50;
+    int prepared = 0;
+    for (CListContainerElementUI* row : contactRows()) {
+        if (row->property("searchText").isValid())
+            continue;
+        searchTextOf(row);
+        if (++prepared == kRowsPerTurn) {
+            QTimer::singleShot(0, this, &KVUI::prepareContactSearch);
+            return;
+        }
+    }
 }
 
 // One request at a time: a second fetch while one runs would add every row
@@ -192,6 +229,8 @@ void KVUI::addContactItem(const ContactEntry& entry)
     row->SetAttribute(QStringLiteral("pos"), QStringLiteral("0,0,245,30"));
     row->SetFixedHeight(30);
     row->setProperty("role", QStringLiteral("row"));
+    // Into the list first: each reparenting restyles the whole subtree.
+    m_contactList->AddAt(row, 0);
     if (CControlUI* content = CDialogBuilder().Create(QStringLiteral("ailist.xml"))) {
         content->SetName(QStringLiteral("MLacch_Container"));
         row->Add(content);
@@ -202,7 +241,6 @@ void KVUI::addContactItem(const ContactEntry& entry)
             label->SetText(text);
         }
     };
-    m_contactList->AddAt(row, 0);
     // Names come from the network: shown as plain text, never as markup.
     for (CLabelUI* label : row->findChildren<CLabelUI*>())
         label->SetShowHtml(false);
@@ -395,8 +433,7 @@ void KVUI::filterContacts(const QString& text)
         return;
     const QString wanted = text.trimmed().toLower();
     for (CListContainerElementUI* row : contactRows()) {
-        const bool shown =
-            wanted.isEmpty() || row->property("searchText").toString().contains(wanted);
+        const bool shown = wanted.isEmpty() || searchTextOf(row).contains(wanted);
         if (row->isVisibleTo(m_contactList) != shown)
             row->setVisible(shown);
     }

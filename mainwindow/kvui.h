@@ -152,6 +152,7 @@ private:
     void contactDeleted(const QString& id, const QString& answer);
     void selectContactAfterRemoval();
     void filterContacts(const QString& text);
+    void prepareContactSearch();
 
     // Chat windows.
     int openChatWindow(const QString& phone, bool activate);
