@@ -273,7 +273,8 @@ TEST_F(ContactBookTest, BadInputAndTheServiceRefusalsAreShown)
     EXPECT_EQ(serviceBook(), QString());
 }
 
-// The toolbar's call and chat buttons and edit need a selected contact.
+// The toolbar's call and chat buttons and edit need a selected contact; the
+// dial page's add button needs none.
 TEST_F(ContactBookTest, ToolbarWithoutASelectedContactSaysSo)
 {
     KVUI& window = openNewSubscriber();
@@ -284,6 +285,16 @@ TEST_F(ContactBookTest, ToolbarWithoutASelectedContactSaysSo)
     }
     EXPECT_EQ(gui::findWindow(QStringLiteral("addressBookDialog")), nullptr);
     EXPECT_EQ(gui::findWindow(QStringLiteral("KVDialog")), nullptr);
+
+    // The dial page's button adds the number being dialled.
+    gui::click(window, "tab_heade1");
+    for (const char* key : {"nuberBtn1", "nuberBtn3", "nuberBtn9"})
+        gui::click(window, key);
+    gui::click(window, "add_addressList_Btn");
+    auto* dialog = gui::findWindow(QStringLiteral("addressBookDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(gui::control(*dialog, "ContactesPhone")->GetText(), QStringLiteral("139"));
+    EXPECT_EQ(gui::control(*dialog, "currentInfo")->GetText(), QStringLiteral("添加通讯："));
 }
 
 // The dialog's own message box, on the real path: modal, owned by the
