@@ -26,6 +26,9 @@ namespace {
 // while it stays empty, so an empty book costs no stream of requests.
 constexpr qint64 kAutomaticFetchIntervalMs = 30000;
 
+// Work on a long book is done this many rows per turn of the event loop.
+constexpr int kRowsPerTurn = 50;
+
 // "name:phone:cornet:id": split at the first three colons; with fewer, the
 // text after the last colon is the id and the fields in between stay empty.
 ContactEntry parseContact(const QString& record)
@@ -160,12 +163,24 @@ void KVUI::fetchContacts(const QString& answer)
     holder->widget()->setMaximumHeight(390);
     if (!m_contactList)
         return;
+    m_pendingContactRecords += answer.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    addPendingContacts();
+}
+
+// Rows are built fifty at a time, one turn of the event loop each, so that
+// a long book never holds the window up.
+void KVUI::addPendingContacts()
+{
+    if (!m_contactList || m_pendingContactRecords.isEmpty())
+        return;
     // A record already shown (a fetch that crossed an addition) is not shown twice.
     QSet<QString> shownIds;
     for (CListContainerElementUI* row : contactRows())
         shownIds.insert(row->property("contactId").toString());
     m_contactList->widget()->setUpdatesEnabled(false);
-    for (const QString& record : answer.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    const QStringList records = m_pendingContactRecords.mid(0, kRowsPerTurn);
+    m_pendingContactRecords.remove(0, records.size());
+    for (const QString& record : records) {
         const ContactEntry entry = parseContact(record);
         if (entry.id.isEmpty() || !shownIds.contains(entry.id)) {
             addContactItem(entry);
@@ -174,7 +189,9 @@ void KVUI::fetchContacts(const QString& answer)
     }
     filterContacts(m_contactSearch ? m_contactSearch->GetText() : QString());
     m_contactList->widget()->setUpdatesEnabled(true);
-    QTimer::singleShot(0, this, &KVUI::prepareContactSearch);
+    QTimer::singleShot(0, this,
+                       m_pendingContactRecords.isEmpty() ? &KVUI::prepareContactSearch
+                                                         : &KVUI::addPendingContacts);
 }
 
 // Makes the rows' search texts a few at a time while the window is idle, so
@@ -182,7 +199,6 @@ void KVUI::fetchContacts(const QString& answer)
 // long book.
 void KVUI::prepareContactSearch()
 {
-    constexpr int kRowsPerTurn = 50;
     int prepared = 0;
     for (CListContainerElementUI* row : contactRows()) {
         if (row->property("searchText").isValid())

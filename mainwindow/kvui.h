@@ -142,6 +142,7 @@ private:
     bool clickContactBook(const QString& name);
     void actOnSelectedContact(const QString& button);
     void startContactFetch();
+    void addPendingContacts();
     void addContactItem(const ContactEntry& entry);
     QList<CListContainerElementUI*> contactRows() const;
     int contactRowById(const QString& id) const;
@@ -193,6 +194,7 @@ private:
     QString m_selectedContactId;
     bool m_contactDialogOpen = false;
     bool m_contactsFetching = false;
+    QStringList m_pendingContactRecords; // fetched, not yet rows
     QElapsedTimer m_lastContactFetch;
     CEditUI* m_contactSearch = nullptr;
 

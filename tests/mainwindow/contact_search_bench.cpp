@@ -1,9 +1,11 @@
 // Times the contact page's search over a book of 500 Chinese names: how long
-// the list takes to filter after each key typed, and how long building the
-// 500 rows holds the window (the search texts follow while it is idle). Run
-// in an installation folder (bench/contact_search).
+// the list takes to filter after each key typed, how long the 500 rows take
+// to build and the longest the window is held up meanwhile (the search texts
+// follow while it is idle). Run in an installation folder
+// (bench/contact_search).
 #include "edit_ui.h"
 #include "kvui.h"
+#include "list_ui.h"
 #include "ui_application.h"
 
 #include <QApplication>
@@ -54,10 +56,19 @@ int main(int argc, char** argv)
         return 1;
     }
     mainWindow->ShowWindow();
+    auto* list = mainWindow->paintManager().FindControl<CListUI>(QStringLiteral("Maillist"));
     QElapsedTimer clock;
+    QElapsedTimer all;
     clock.start();
+    all.start();
     mainWindow->fetchContacts(bookOf500());
-    const double buildMs = clock.nsecsElapsed() / 1e6;
+    double longestTurnMs = clock.nsecsElapsed() / 1e6;
+    while (list->GetCount() < kContacts) {
+        clock.restart();
+        QApplication::processEvents();
+        longestTurnMs = std::max(longestTurnMs, clock.nsecsElapsed() / 1e6);
+    }
+    const double buildMs = all.nsecsElapsed() / 1e6;
     // The search texts are made while the window is idle; the user types later.
     QEventLoop idle;
     QTimer::singleShot(1000, &idle, &QEventLoop::quit);
@@ -76,8 +87,9 @@ int main(int argc, char** argv)
             perKey.append(clock.nsecsElapsed() / 1e6);
         }
     }
-    std::printf("500 contacts: rows built in %.1f ms; filter per key: median %.2f ms, "
-                "max %.2f ms (anchor: one frame, 16.7 ms)\n",
-                buildMs, median(perKey), *std::max_element(perKey.cbegin(), perKey.cend()));
+    std::printf("500 contacts: rows built in %.1f ms, longest turn of the event loop %.1f ms; "
+                "filter per key: median %.2f ms, max %.2f ms (anchor: one frame, 16.7 ms)\n",
+                buildMs, longestTurnMs, median(perKey),
+                *std::max_element(perKey.cbegin(), perKey.cend()));
     return 0;
 }
