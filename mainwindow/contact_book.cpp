@@ -350,6 +350,9 @@ void KVUI::contactDialogClosed()
 
 void KVUI::contactAdded(const ContactEntry& entry)
 {
+    // The rows of a fetch still being built go first, so the new one stays on top.
+    while (!m_pendingContactRecords.isEmpty())
+        addPendingContacts();
     // Added as it is rather than through the book's text form, which a
     // name holding its separators would break.
     if (contactRowById(entry.id) < 0) {
