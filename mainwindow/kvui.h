@@ -5,6 +5,7 @@
 #include "call_line.h"
 #include "call_record.h"
 #include "chat_window_entry.h"
+#include "contact_entry.h"
 #include "window_impl_base.h"
 #include "worker_task.h"
 
@@ -16,9 +17,9 @@
 #include <array>
 
 class CButtonUI;
+class CContainerUI;
 class CControlUI;
 class CEditUI;
-class CContainerUI;
 class CListContainerElementUI;
 class CListUI;
 class COptionUI;
@@ -90,12 +91,23 @@ public:
     // The contact name of a number, or empty; fetches the book when the list
     // is still empty.
     QString GetNameByPhoneNumber(const QString& number);
+    // What the contact dialog reports: a contact the service added, one it
+    // changed (found by its id), and the dialog's end.
+    void contactAdded(const ContactEntry& entry);
+    void updateContactItem(const QString& id, const QString& username, const QString& phone);
+    void contactDialogClosed();
 
     // Chat windows (chat_windows.cpp).
     int isOpenJudgeByphone(const QString& phone) const;
     void openCahtDialog(const QString& phone);
     void closeCahtDialog(unsigned slot);
     void receiveDialogMsg(unsigned slot, const QString& phone, const QString& text);
+    // Takes the texts the engine received, under sipLock, and hands each to
+    // receiveDialogMsg; the call poll runs it every tick.
+    void takePendingTexts();
+    // A chat window was activated: the user has seen what came in.
+    void chatTextsSeen();
+    int unreadTexts() const { return m_unreadTexts; }
 
     // Balance, user type and number location (balance.cpp).
     void updateRemainderMoney(const QString& answer);
@@ -186,6 +198,28 @@ private:
 
     // Contact book.
     void addContactList();
+    void addContactSearch(CContainerUI* holder);
+    bool clickContactBook(const QString& name);
+    void actOnSelectedContact(const QString& button);
+    void startContactFetch();
+    void addPendingContacts();
+    void addContactItem(const ContactEntry& entry);
+    QList<CListContainerElementUI*> contactRows() const;
+    int contactRowById(const QString& id) const;
+    void doSelectContactList();
+    void editContactList();
+    void openAddressDialog(const QString& mode);
+    void deleteContactList();
+    void contactDeleted(const QString& id, const QString& answer);
+    void selectContactAfterRemoval();
+    void filterContacts(const QString& text);
+    void prepareContactSearch();
+
+    // Chat windows.
+    int openChatWindow(const QString& phone, bool activate);
+    std::array<bool, kChatWindows> busyChatWindows() const;
+    QPoint nextChatPosition() const;
+    void announceUnreadText(const QString& sender, const QString& text);
 
     // Balance.
     void showUserType();
@@ -231,10 +265,18 @@ private:
     QString m_selectedContactPhone;
     QString m_selectedContactId;
     bool m_contactDialogOpen = false;
+    bool m_contactsFetching = false;
+    QStringList m_pendingContactRecords; // fetched, not yet rows
+    QElapsedTimer m_lastContactFetch;
+    CEditUI* m_contactSearch = nullptr;
 
     // Chat windows, and where the last one opened.
     std::array<ChatWindowEntry, kChatWindows> m_chatWindows;
     QPoint m_lastChatPosition;
+    // Texts received while the main window was out of sight, counted on the
+    // tray icon's tooltip until a chat window is looked at.
+    int m_unreadTexts = 0;
+    QString m_trayTipWithoutUnread;
 
     // Balance.
     BalanceInfo m_balance;
