@@ -324,7 +324,7 @@ void KVUI::presentIncomingCall(const QString& number, const QString& name)
 void KVUI::countMissedCall()
 {
     if (!m_missedCalls)
-        m_missedCalls = new MissedCallCounter(this, m_tray);
+        m_missedCalls = new MissedCallCounter(this, [this] { showTrayTip(); });
     m_missedCalls->callMissed();
 }
 
@@ -605,37 +605,29 @@ void KVUI::isCalltingTimer()
     if (m_pollRunning)
         return;
     m_pollRunning = true;
-    std::array<QString, kCallLines> texts;
-    QList<std::pair<QString, QString>> chats;
-    takeBridgeState(texts, chats);
+    const std::array<QString, kCallLines> texts = takeStateTexts();
     for (int line = 0; line < kCallLines; ++line) {
         if (!texts[line].isEmpty())
             actOnStateText(line, texts[line]);
     }
     showSelectedLine();
-    for (int index = 0; index < chats.size(); ++index) {
-        if (!chats[index].second.isEmpty())
-            receiveDialogMsg(unsigned(index), chats[index].first, chats[index].second);
-    }
+    takePendingTexts();
     m_pollRunning = false;
 }
 
-// Takes the state texts and the pending chat texts in one hold of the lock;
-// what the poll consumes is cleared in that same hold, so a text the engine
-// writes afterwards is never lost.
-void KVUI::takeBridgeState(std::array<QString, kCallLines>& texts,
-                           QList<std::pair<QString, QString>>& chats)
+// Takes the state texts in one hold of the lock; what the poll consumes is
+// cleared in that same hold, so a text the engine writes afterwards is never
+// lost.
+std::array<QString, KVUI::kCallLines> KVUI::takeStateTexts()
 {
+    std::array<QString, kCallLines> texts;
     std::lock_guard lock(sipLock);
     for (int slot = 0; slot < kCallLines; ++slot) {
         texts[slot] = callStateText[size_t(slot)];
         if (!isLastingState(texts[slot]))
             callStateText[size_t(slot)].clear();
     }
-    for (ChatEntry& entry : chatEntries) {
-        chats.append({entry.peer, entry.pendingText});
-        entry.pendingText.clear();
-    }
+    return texts;
 }
 
 void KVUI::actOnStateText(int line, const QString& text)

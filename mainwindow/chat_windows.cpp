@@ -127,10 +127,8 @@ void KVUI::announceUnreadText(const QString& sender, const QString& text)
 {
     if (!m_tray)
         return;
-    if (m_unreadTexts++ == 0)
-        m_trayTipWithoutUnread = m_tray->tip();
-    m_tray->systemTrayIcon().setToolTip(
-        QStringLiteral("%1（%2条未读消息）").arg(m_trayTipWithoutUnread).arg(m_unreadTexts));
+    ++m_unreadTexts;
+    showTrayTip();
     m_tray->systemTrayIcon().showMessage(sender, text, QSystemTrayIcon::Information);
 }
 
@@ -139,7 +137,7 @@ void KVUI::chatTextsSeen()
     if (m_unreadTexts == 0 || !m_tray)
         return;
     m_unreadTexts = 0;
-    m_tray->systemTrayIcon().setToolTip(m_trayTipWithoutUnread);
+    showTrayTip();
 }
 
 void KVUI::takePendingTexts()

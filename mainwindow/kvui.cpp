@@ -7,6 +7,7 @@
 #include "instance_pipe.h"
 #include "main_window_hooks.h"
 #include "message_box.h"
+#include "missed_call_counter.h"
 #include "option_ui.h"
 #include "service_url.h"
 #include "settings.h"
@@ -215,6 +216,16 @@ void KVUI::toggleFromTray()
         ShowWindow(false);
         m_windowShown = false;
     }
+}
+
+void KVUI::showTrayTip()
+{
+    QString tip = kTitle;
+    if (m_missedCalls && m_missedCalls->count() > 0)
+        tip += QStringLiteral("\n未接来电：%1").arg(m_missedCalls->count());
+    if (m_unreadTexts > 0)
+        tip += QStringLiteral("\n未读消息：%1").arg(m_unreadTexts);
+    m_tray->systemTrayIcon().setToolTip(tip);
 }
 
 void KVUI::showTrayMenu()

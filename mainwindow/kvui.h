@@ -122,6 +122,9 @@ private:
     void hideToTray();
     void toggleFromTray();
     void showTrayMenu();
+    // The tray tooltip: the title, with the calls missed and the texts unread
+    // while the window was out of sight.
+    void showTrayTip();
     void notifyFrame(Notification& msg);
     void showTab(int page);
     void showOffersPage();
@@ -169,9 +172,7 @@ private:
     void releaseSlot(int line);
     void isCalltingTimer();
     void listenForBridgeState();
-    // Chat texts are (peer, text) by chat entry.
-    void takeBridgeState(std::array<QString, kCallLines>& texts,
-                         QList<std::pair<QString, QString>>& chats);
+    std::array<QString, kCallLines> takeStateTexts();
     void actOnStateText(int line, const QString& text);
     CallDuration lineDuration(int line) const;
     void dialback(const QString& number);
@@ -276,7 +277,6 @@ private:
     // Texts received while the main window was out of sight, counted on the
     // tray icon's tooltip until a chat window is looked at.
     int m_unreadTexts = 0;
-    QString m_trayTipWithoutUnread;
 
     // Balance.
     BalanceInfo m_balance;

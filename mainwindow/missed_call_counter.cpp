@@ -1,12 +1,11 @@
 #include "missed_call_counter.h"
 
-#include "tray_icon.h"
-
 #include <QEvent>
 #include <QWidget>
+#include <utility>
 
-MissedCallCounter::MissedCallCounter(QWidget* window, TrayIcon* tray)
-    : QObject(window), m_window(window), m_tray(tray), m_tip(tray->tip())
+MissedCallCounter::MissedCallCounter(QWidget* window, std::function<void()> changed)
+    : QObject(window), m_window(window), m_changed(std::move(changed))
 {
     window->installEventFilter(this);
 }
@@ -16,21 +15,14 @@ void MissedCallCounter::callMissed()
     if (m_window->isActiveWindow())
         return;
     ++m_count;
-    showCount();
+    m_changed();
 }
 
 bool MissedCallCounter::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_window && event->type() == QEvent::WindowActivate && m_count > 0) {
         m_count = 0;
-        showCount();
+        m_changed();
     }
     return false;
-}
-
-void MissedCallCounter::showCount()
-{
-    const QString tip =
-        m_count > 0 ? QStringLiteral("%1\n未接来电：%2").arg(m_tip).arg(m_count) : m_tip;
-    m_tray->systemTrayIcon().setToolTip(tip);
 }

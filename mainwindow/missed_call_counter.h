@@ -1,19 +1,19 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
+#include <functional>
 
-class TrayIcon;
 class QWidget;
 
-// Counts the calls missed while the main window was not in front and shows
-// the count in the tray icon's tooltip until the window is activated again.
+// Counts the calls missed while the main window was not in front, until the
+// window is activated again; changed runs whenever the count changes (the
+// main window shows it in the tray icon's tooltip).
 class MissedCallCounter : public QObject
 {
     Q_OBJECT
 
 public:
-    MissedCallCounter(QWidget* window, TrayIcon* tray);
+    MissedCallCounter(QWidget* window, std::function<void()> changed);
 
     // A call was missed: counted unless the user has the window in front.
     void callMissed();
@@ -23,10 +23,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void showCount();
-
     QWidget* m_window;
-    TrayIcon* m_tray;
-    QString m_tip; // the tooltip without a count
+    std::function<void()> m_changed;
     int m_count = 0;
 };

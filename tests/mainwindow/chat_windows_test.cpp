@@ -288,7 +288,7 @@ TEST_F(ChatWindowsTest, TextsWhileTheMainWindowIsHiddenAreCountedOnTheTray)
     m_window->ShowWindow(false);
     m_window->receiveDialogMsg(0, QStringLiteral("13800000002"), QStringLiteral("一"));
     m_window->receiveDialogMsg(0, QStringLiteral("13800000002"), QStringLiteral("二"));
-    EXPECT_EQ(m_window->trayIcon()->tip(), tip + QStringLiteral("（2条未读消息）"));
+    EXPECT_EQ(m_window->trayIcon()->tip(), tip + QStringLiteral("\n未读消息：2"));
     KVDialog* chat = chatWith(QStringLiteral("13800000002"));
     ASSERT_NE(chat, nullptr);
     chat->activateWindow();
