@@ -125,6 +125,10 @@ private:
     void addContactList();
 
     // Balance.
+    void applyBalanceAnswer(const QString& answer);
+    void applyPackage(const QString& package, const QString& monthLeftTime);
+    void showLowBalanceHint();
+    void showAccountWarning(const QString& text);
     void showUserType();
 
     // Frame state.
@@ -163,6 +167,7 @@ private:
 
     // Balance.
     BalanceInfo m_balance;
+    bool m_accountWarningOpen = false; // an expired or frozen box is shown
 
     // Controls, looked up once at start-up.
     CControlUI* m_callStatus = nullptr;

@@ -39,8 +39,11 @@ bool isMobileNumber(std::string_view text)
 
 bool isAcceptablePassword(std::string_view password)
 {
+    // A comma or an equals sign would split the password in the client's
+    // "config.conf".
     return password.size() >= 5 && password.size() <= 32 &&
-           std::all_of(password.begin(), password.end(), [](char c) { return c > ' ' && c < 127; });
+           std::all_of(password.begin(), password.end(),
+                       [](char c) { return c > ' ' && c < 127 && c != ',' && c != '='; });
 }
 
 httplib::Server::Handler answering(std::function<std::string(const httplib::Request&)> answer,
