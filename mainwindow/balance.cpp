@@ -83,8 +83,8 @@ void KVUI::applyBalanceAnswer(const QString& answer)
     m_balance.validate = balanceValue(QStringLiteral("validate"), text);
     m_balance.effTime = balanceValue(QStringLiteral("eff_time"), text);
     m_balance.expTime = balanceValue(QStringLiteral("exp_time"), text);
-    applyPackage(balanceValue(QStringLiteral("package"), text),
-                 balanceValue(QStringLiteral("month_left_time"), text));
+    const QString package = balanceValue(QStringLiteral("package"), text);
+    applyPackage(package, balanceValue(QStringLiteral("month_left_time"), text));
     if (money) {
         if (m_balance.accountExpired)
             money->SetToolTip(kExpiredText);
@@ -92,7 +92,7 @@ void KVUI::applyBalanceAnswer(const QString& answer)
             money->SetToolTip(kFrozenText);
         money->SetText(m_balance.balance);
     }
-    showLowBalanceHint();
+    showLowBalanceHint(!package.isEmpty() && m_balance.monthLeftTime.toInt() > 0);
     // Every state is applied before a box is shown: answers that arrive while
     // it is open still update the fields.
     if (m_balance.accountExpired)
@@ -124,14 +124,13 @@ void KVUI::applyPackage(const QString& package, const QString& monthLeftTime)
 
 // The balance turns the warning colour when the next minute of a call could
 // not be paid from it and no package minutes are left.
-void KVUI::showLowBalanceHint()
+void KVUI::showLowBalanceHint(bool packageMinutesLeft)
 {
     CControlUI* money = m_paintManager.FindControl(QStringLiteral("RemainderMoney"));
     if (!money)
         return;
     bool isNumber = false;
     const double balance = m_balance.balance.toDouble(&isNumber);
-    const bool packageMinutesLeft = m_balance.monthLeftTime.toInt() > 0;
     const bool low = isNumber && balance < kMinuteCallPrice && !packageMinutesLeft;
     money->SetAttribute(QStringLiteral("textcolor"), low ? kWarningColour : QString());
 }

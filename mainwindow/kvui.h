@@ -127,7 +127,7 @@ private:
     // Balance.
     void applyBalanceAnswer(const QString& answer);
     void applyPackage(const QString& package, const QString& monthLeftTime);
-    void showLowBalanceHint();
+    void showLowBalanceHint(bool packageMinutesLeft);
     void showAccountWarning(const QString& text);
     void showUserType();
 
