@@ -7,8 +7,7 @@
 void connectAccountWindows()
 {
     mainWindowHooks().openLoginWindow = [] { return openLoginWindow(true) != nullptr; };
-    // The menu always opens on its first page.
-    mainWindowHooks().openAccountMenu = [](KVUI& owner, const QString&) -> QWidget* {
-        return openMainMeun(owner);
+    mainWindowHooks().openAccountMenu = [](KVUI& owner, const QString& tabName) -> QWidget* {
+        return openMainMeun(owner, tabName);
     };
 }

@@ -2,7 +2,6 @@
 
 #include "ansi_text.h"
 #include "background_work.h"
-#include "button_ui.h"
 #include "container_ui.h"
 #include "dialog_builder.h"
 #include "edit_ui.h"
@@ -86,8 +85,8 @@ const WebPage* webPageOf(const QString& option)
     return nullptr;
 }
 
-// Pages built into their containers at start; those after the first two
-// report a page that cannot be built.
+// Pages of their own files that no option shows (every web option shows the
+// browser page "web.xml"), built at start with a message when one fails.
 const char* const kInformationPages[][2] = {
     {"single_search.xml", "tab_single_search"},
     {"TariffDescription.xml", "tab_TariffDescription"},
@@ -397,7 +396,7 @@ void MainMeun::OnFinalMessage()
     deleteLater();
 }
 
-MainMeun* openMainMeun(KVUI& mainWindow)
+MainMeun* openMainMeun(KVUI& mainWindow, const QString& optionName)
 {
     auto* menu = new MainMeun(mainWindow);
     if (!menu->Create(&mainWindow, QStringLiteral("设置菜单"), 0, 0, 300, 550)) {
@@ -406,5 +405,9 @@ MainMeun* openMainMeun(KVUI& mainWindow)
     }
     menu->CenterWindow();
     menu->ShowWindow();
+    auto* option =
+        optionName.isEmpty() ? nullptr : menu->paintManager().FindControl<COptionUI>(optionName);
+    if (option)
+        option->Selected(true);
     return menu;
 }

@@ -69,6 +69,7 @@ private:
     RechargePage m_recharge;
 };
 
-// Creates, centres and shows the account menu owned by the main window; null
-// when its skin cannot be loaded.
-MainMeun* openMainMeun(KVUI& mainWindow);
+// Creates, centres and shows the account menu owned by the main window, on
+// the page of the named option (the first page when there is no such
+// option); null when its skin cannot be loaded.
+MainMeun* openMainMeun(KVUI& mainWindow, const QString& optionName = QString());

@@ -371,6 +371,7 @@ TEST_F(MenuTest, ChangeOfNumberRegistersTheNewNumberAndTheUserTypeFollows)
     EXPECT_EQ(window.accountRecord().phone, subscriber.phone);
 
     changeNumber(menu, newPhone);
+    EXPECT_FALSE(gui::control(menu, "save_changeBtn")->IsEnabled());
     EXPECT_EQ(nextMessage(), QStringLiteral("绑定成功"));
     EXPECT_FALSE(window.isMenuOpen());
     EXPECT_EQ(window.accountRecord().phone, newPhone);
@@ -461,10 +462,14 @@ TEST_F(MenuTest, KelvoxCardTopsUpTheBalanceShownWithoutAClick)
     gui::typeText(menu, QStringLiteral("rechargeNum"), QStringLiteral("30"));
     fill(menu, QStringLiteral("cardNum"), QStringLiteral("980000000000000000001"));
     fill(menu, QStringLiteral("cardpwd"), QStringLiteral("980001"));
+    // The request runs on a worker: the menu stays alive, its button waits.
+    CControlUI* submit = gui::control(menu, "submitToRechargeNum");
     gui::click(menu, QStringLiteral("submitToRechargeNum"));
+    EXPECT_FALSE(submit->IsEnabled());
     EXPECT_EQ(
         nextMessage(),
         QStringLiteral("提交成功正在处理中，请在2分钟以后查询余额！如果查询未到帐，请联系客服"));
+    EXPECT_TRUE(submit->IsEnabled());
     EXPECT_TRUE(gui::waitForText(window, "RemainderMoney", QStringLiteral("35.00"), 10000));
 
     // A card is good for one recharge only.

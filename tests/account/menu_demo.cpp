@@ -6,7 +6,6 @@
 #include "control_ui.h"
 #include "kvui.h"
 #include "login_win.h"
-#include "option_ui.h"
 #include "sip_core.h"
 
 #include <QApplication>
@@ -16,20 +15,14 @@
 
 namespace {
 
-// Opens the menu once the main window shows its balance, then the page.
+// Opens the menu on the option's page once the main window shows its balance.
 void openMenuWhenReady(const QString& option)
 {
     if (!mainWindow || !mainWindow->isVisible() || mainWindow->balanceInfo().balance.isEmpty()) {
         QTimer::singleShot(100, [option] { openMenuWhenReady(option); });
         return;
     }
-    mainWindow->openMeun(QString());
-    auto* menu =
-        dynamic_cast<WindowImplBase*>(mainWindow->findChild<QWidget*>(QStringLiteral("MainMeun")));
-    if (menu && !option.isEmpty()) {
-        if (auto* choice = menu->paintManager().FindControl<COptionUI>(option))
-            choice->Selected(true);
-    }
+    mainWindow->openMeun(option);
 }
 
 } // namespace
