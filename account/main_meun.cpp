@@ -1,12 +1,11 @@
 #include "main_meun.h"
 
 #include "ansi_text.h"
-#include "background_work.h"
+#include "button_request.h"
 #include "container_ui.h"
 #include "dialog_builder.h"
 #include "edit_ui.h"
 #include "find_value.h"
-#include "http_client.h"
 #include "kvui.h"
 #include "message_box.h"
 #include "option_ui.h"
@@ -111,7 +110,6 @@ void MainMeun::InitWindow()
 {
     if (CControlUI* title = m_paintManager.FindControl(QStringLiteral("mainTitle")))
         title->SetText(QStringLiteral("菜单"));
-    m_infoOption = m_paintManager.FindControl<COptionUI>(QStringLiteral("myInfoOption"));
     m_tabs = m_paintManager.FindControl<CTabLayoutUI>(QStringLiteral("MeunTabLayoutUI"));
     m_userText = m_paintManager.FindControl(QStringLiteral("meun_user_text"));
     showAccount();
@@ -282,16 +280,9 @@ void MainMeun::doChangePhone()
                             .add(QStringLiteral("pwd"), scramblePassword(account.password))
                             .add(QStringLiteral("sign"), makeSign(account.phone + account.salt))
                             .toString();
-    CControlUI* button = m_paintManager.FindControl(QStringLiteral("save_changeBtn"));
-    if (button)
-        button->SetEnabled(false);
-    runInBackground(
-        this, [url] { return httpGet(url, QString()); },
-        [this, newPhone, button](const QString& answer) {
-            if (button)
-                button->SetEnabled(true);
-            changePhoneAnswered(newPhone, answer);
-        });
+    requestWithButton(
+        this, m_paintManager.FindControl(QStringLiteral("save_changeBtn")), url,
+        [this, newPhone](const QString& answer) { changePhoneAnswered(newPhone, answer); });
 }
 
 // The account changes before the report is shown, so nothing is lost
@@ -346,16 +337,9 @@ void MainMeun::doChangePwd()
     // Scrambling keeps at most 32 characters: that is the password the
     // service now holds.
     const QString sentPassword = scramblePassword(scrambledNew);
-    CControlUI* button = m_paintManager.FindControl(QStringLiteral("submitChangepwdBtn"));
-    if (button)
-        button->SetEnabled(false);
-    runInBackground(
-        this, [url] { return httpGet(url, QString()); },
-        [this, sentPassword, button](const QString& answer) {
-            if (button)
-                button->SetEnabled(true);
-            changePwdAnswered(sentPassword, answer);
-        });
+    requestWithButton(
+        this, m_paintManager.FindControl(QStringLiteral("submitChangepwdBtn")), url,
+        [this, sentPassword](const QString& answer) { changePwdAnswered(sentPassword, answer); });
 }
 
 void MainMeun::changePwdAnswered(const QString& newPassword, const QString& answer)

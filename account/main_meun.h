@@ -6,10 +6,8 @@
 #include <QPointer>
 #include <QString>
 
-class CButtonUI;
 class CControlUI;
 class CEditUI;
-class COptionUI;
 class CTabLayoutUI;
 class CWebBrowserUI;
 class KVUI;
@@ -59,7 +57,6 @@ private:
     void refuse(const QString& text, CEditUI* field);
 
     QPointer<KVUI> m_mainWindow;
-    COptionUI* m_infoOption = nullptr;
     CTabLayoutUI* m_tabs = nullptr;
     CControlUI* m_userText = nullptr;
     CWebBrowserUI* m_web = nullptr;

@@ -1,9 +1,8 @@
 #include "recharge_page.h"
 
-#include "background_work.h"
+#include "button_request.h"
 #include "edit_ui.h"
 #include "find_value.h"
-#include "http_client.h"
 #include "kvui.h"
 #include "message_box.h"
 #include "option_ui.h"
@@ -305,19 +304,12 @@ void RechargePage::sendCard(const QString& goodsType, const QString& money, cons
                             .add(QStringLiteral("pv"), QStringLiteral("pc"))
                             .add(QStringLiteral("v"), kVersion)
                             .toString();
-    // The menu keeps painting while the card service answers; one request
-    // at a time.
-    if (m_submit)
-        m_submit->SetEnabled(false);
-    runInBackground(
-        &m_menu, [url] { return httpGet(url, QString()); },
-        [this](const QString& answer) { cardAnswered(answer); });
+    requestWithButton(&m_menu, m_submit, url,
+                      [this](const QString& answer) { cardAnswered(answer); });
 }
 
 void RechargePage::cardAnswered(const QString& answer)
 {
-    if (m_submit)
-        m_submit->SetEnabled(true);
     const QString result =
         findValue(QStringLiteral("result"), answer, QLatin1Char(','), QLatin1Char(':'));
     if (result == QLatin1String("0"))
