@@ -1,11 +1,13 @@
 // Starts like kelvoxphone, logs the given account in by itself and opens the
 // account menu on the page of an option, so that the menu can be
 // photographed (scripts/screenshot -n 设置菜单).
-// menu_demo NUMBER PASSWORD [OPTION], run in an installation folder.
+// menu_demo NUMBER PASSWORD [OPTION...], run in an installation folder; the
+// options after the first are chosen on its page in turn.
 #include "account_windows.h"
 #include "control_ui.h"
 #include "kvui.h"
 #include "login_win.h"
+#include "option_ui.h"
 #include "sip_core.h"
 
 #include <QApplication>
@@ -15,14 +17,20 @@
 
 namespace {
 
-// Opens the menu on the option's page once the main window shows its balance.
-void openMenuWhenReady(const QString& option)
+// Opens the menu on the first option's page once the main window shows its
+// balance, then chooses the others.
+void openMenuWhenReady(const QStringList& options)
 {
     if (!mainWindow || !mainWindow->isVisible() || mainWindow->balanceInfo().balance.isEmpty()) {
-        QTimer::singleShot(100, [option] { openMenuWhenReady(option); });
+        QTimer::singleShot(100, [options] { openMenuWhenReady(options); });
         return;
     }
-    mainWindow->openMeun(option);
+    mainWindow->openMeun(options.value(0));
+    auto* menu = mainWindow->findChild<WindowImplBase*>(QStringLiteral("MainMeun"));
+    for (const QString& option : options.mid(1)) {
+        if (auto* choice = menu ? menu->paintManager().FindControl<COptionUI>(option) : nullptr)
+            choice->Selected(true);
+    }
 }
 
 } // namespace
@@ -33,9 +41,9 @@ int main(int argc, char** argv)
         return 1;
     CPaintManagerUI::SetInstance(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    LoginWin* login = args.size() == 3 || args.size() == 4 ? openLoginWindow(false) : nullptr;
+    LoginWin* login = args.size() >= 3 ? openLoginWindow(false) : nullptr;
     if (!login) {
-        std::fprintf(stderr, "usage: menu_demo NUMBER PASSWORD [OPTION] "
+        std::fprintf(stderr, "usage: menu_demo NUMBER PASSWORD [OPTION...] "
                              "(in the installation folder)\n");
         linphoneUninit(0);
         return 2;
@@ -44,7 +52,7 @@ int main(int argc, char** argv)
     login->paintManager().FindControl(QStringLiteral("user"))->SetText(args[1]);
     login->paintManager().FindControl(QStringLiteral("password"))->SetText(args[2]);
     login->doLogin();
-    openMenuWhenReady(args.value(3));
+    openMenuWhenReady(args.mid(3));
     const int code = CPaintManagerUI::MessageLoop();
     linphoneUninit(0);
     return code;
