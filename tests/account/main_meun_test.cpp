@@ -6,6 +6,7 @@
 #include "gui_test_kit.h"
 #include "kvui.h"
 #include "local_service.h"
+#include "login_win.h"
 #include "main_meun.h"
 #include "option_ui.h"
 #include "password.h"
@@ -355,6 +356,18 @@ TEST_F(MenuTest, ChangeOfPasswordCountsAtTheSipServerAndIsStoredOnlyWhenRemember
     EXPECT_EQ(nextMessage(), QStringLiteral("密码修改成功"));
     EXPECT_EQ(configValue(QStringLiteral("pwd")), QString());
     EXPECT_EQ(window.accountRecord().password, QStringLiteral("second5"));
+
+    // The next start logs in with the new password.
+    gui::deleteAllWindows();
+    LoginWin* login = openLoginWindow(false);
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(gui::showAndWait(*login));
+    EXPECT_EQ(gui::control(*login, "user")->GetText(), subscriber.phone);
+    gui::typeText(*login, QStringLiteral("password"), QStringLiteral("second5"));
+    gui::click(*login, QStringLiteral("login_btn"));
+    ASSERT_TRUE(gui::waitUntil([] { return mainWindow && mainWindow->isVisible(); }, 10000));
+    EXPECT_EQ(mainWindow->accountRecord().password, QStringLiteral("second5"));
+    EXPECT_EQ(m_boxes.shown().size(), m_read);
 }
 
 TEST_F(MenuTest, ChangeOfNumberRegistersTheNewNumberAndTheUserTypeFollows)
