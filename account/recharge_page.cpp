@@ -117,7 +117,7 @@ void RechargePage::lookUpControls()
         packages->SetVisible(false);
 }
 
-bool RechargePage::select(const QString& optionName)
+void RechargePage::select(const QString& optionName)
 {
     if (optionName == QLatin1String("rechargeForAccount")) {
         chooseKindOfPurchase(false);
@@ -129,10 +129,7 @@ bool RechargePage::select(const QString& optionName)
         chooseWebPayment();
     } else if (isOneOf(optionName, {"monthNum30", "monthNum50", "monthNum100", "monthNum300"})) {
         m_packageAmount = optionName.mid(int(std::strlen("monthNum")));
-    } else {
-        return false;
     }
-    return true;
 }
 
 void RechargePage::chooseKindOfPurchase(bool monthlyPackage)

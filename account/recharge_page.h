@@ -20,8 +20,8 @@ public:
 
     // Looks the page's controls up once its skin was added to the menu.
     void lookUpControls();
-    // A selection of one of the page's options; false for any other name.
-    bool select(const QString& optionName);
+    // A selection of one of the page's options; other names are ignored.
+    void select(const QString& optionName);
     // The amount field took the focus: its placeholder text goes.
     void clearAmountPlaceholder();
     void doRecharge();
