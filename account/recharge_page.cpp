@@ -24,8 +24,8 @@ const QString kPackageGoods = QStringLiteral("1");
 const QString kKelvoxCardType = QStringLiteral("98");
 const QString kVersion = QStringLiteral("1.8");
 
-// The card service books a card at once, but its answer only says that the
-// card was taken: the balance is asked again shortly and once more later.
+// A taken card is credited by the card service in its own time (its answer
+// names two minutes): the balance is asked again shortly and once more then.
 constexpr int kFirstRefreshMs = 3000;
 constexpr int kLateRefreshMs = 120000;
 
