@@ -260,12 +260,9 @@ void KVUI::openMeun(const QString& tabName)
     m_menuOpen = true;
     const auto& open = mainWindowHooks().openAccountMenu;
     m_menuWindow = open ? open(*this, tabName) : nullptr;
-    if (m_menuWindow)
-        return;
-    // The account menu window comes with its own page set; until then the
-    // user is told so, and the menu counts as closed again afterwards.
-    showMessage(this, QStringLiteral("设置菜单即将开放，敬请期待"));
-    menuClosed();
+    // A menu that could not be made leaves the next click free to try again.
+    if (!m_menuWindow)
+        menuClosed();
 }
 
 void KVUI::menuClosed()

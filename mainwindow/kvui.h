@@ -223,6 +223,10 @@ private:
     void announceUnreadText(const QString& sender, const QString& text);
 
     // Balance.
+    void applyBalanceAnswer(const QString& answer);
+    void applyPackage(const QString& package, const QString& monthLeftTime);
+    void showLowBalanceHint(bool packageMinutesLeft);
+    void showAccountWarning(const QString& text);
     void showUserType();
 
     // Frame state.
@@ -280,6 +284,7 @@ private:
 
     // Balance.
     BalanceInfo m_balance;
+    bool m_accountWarningOpen = false; // an expired or frozen box is shown
 
     // Controls, looked up once at start-up.
     CControlUI* m_callStatus = nullptr;
