@@ -13,6 +13,7 @@
 #include "option_ui.h"
 #include "paint_manager_ui.h"
 #include "password.h"
+#include "program_version.h"
 #include "service_url.h"
 #include "settings.h"
 #include "sip_core.h"
@@ -679,7 +680,7 @@ void KVUI::dialback(const QString& number)
                             .add(QStringLiteral("pwd"), scramblePassword(m_account.password))
                             .add(QStringLiteral("called"), number)
                             .add(QStringLiteral("pv"), QStringLiteral("pc"))
-                            .add(QStringLiteral("v"), QStringLiteral("1.8"))
+                            .add(QStringLiteral("v"), QString::fromLatin1(kProgramVersion))
                             .add(QStringLiteral("sign"), m_account.sign)
                             .toString();
     runInBackground(
