@@ -9,6 +9,7 @@
 #include "message_box.h"
 #include "missed_call_counter.h"
 #include "option_ui.h"
+#include "program_version.h"
 #include "service_url.h"
 #include "settings.h"
 #include "shell.h"
@@ -23,7 +24,7 @@ KVUI* mainWindow = nullptr;
 
 namespace {
 
-const QString kTitle = QStringLiteral("Kelvox网络电话1.8");
+const QString kTitle = QStringLiteral("Kelvox网络电话") + QLatin1String(kProgramVersion);
 
 enum TrayCommand
 {
