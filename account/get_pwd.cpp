@@ -13,25 +13,14 @@ void getPwd::Notify(Notification& msg)
     if (msg.type != QLatin1String("click") || !msg.sender)
         return;
     const QString name = msg.sender->GetName();
-    CControlUI* maxButton = m_paintManager.FindControl(QStringLiteral("maxbtn"));
-    CControlUI* restoreButton = m_paintManager.FindControl(QStringLiteral("restorebtn"));
-    if (name == QLatin1String("closebtn")) {
+    if (name == QLatin1String("closebtn"))
         Close(1);
-    } else if (name == QLatin1String("minbtn")) {
+    else if (name == QLatin1String("minbtn"))
         Minimize();
-    } else if (name == QLatin1String("maxbtn")) {
+    else if (name == QLatin1String("maxbtn"))
         Maximize();
-        if (maxButton)
-            maxButton->SetVisible(false);
-        if (restoreButton)
-            restoreButton->SetVisible(true);
-    } else if (name == QLatin1String("restorebtn")) {
+    else if (name == QLatin1String("restorebtn"))
         Restore();
-        if (maxButton)
-            maxButton->SetVisible(true);
-        if (restoreButton)
-            restoreButton->SetVisible(false);
-    }
 }
 
 // Each click on "忘记密码" opens a new window: a closed one is not kept.

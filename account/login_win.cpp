@@ -12,19 +12,20 @@
 #include "kvui.h"
 #include "message_box.h"
 #include "password.h"
+#include "program_version.h"
 #include "service_url.h"
 #include "settings.h"
 #include "shell.h"
 #include "sign.h"
 #include "sip_core.h"
 #include "sip_operations.h"
+#include "update_address.h"
 
-#include <QDir>
 #include <QKeyEvent>
 
 namespace {
 
-const QString kVersion = QStringLiteral("1.8");
+const QString kVersion = QString::fromLatin1(kProgramVersion);
 
 struct ResultMessage
 {
@@ -58,12 +59,6 @@ QString answerValue(const QString& key, const QString& answer)
     return findValue(key, answer, QLatin1Char(','), QLatin1Char(':'));
 }
 
-QString withoutBlanks(QString text)
-{
-    text.removeIf([](QChar c) { return c.isSpace(); });
-    return text;
-}
-
 } // namespace
 
 LoginWin::LoginWin() : m_salt(QString::fromLatin1(kSignSalt)) {}
@@ -72,7 +67,7 @@ void LoginWin::InitWindow()
 {
     if (CControlUI* title = m_paintManager.FindControl(QStringLiteral("mainTitle")))
         title->SetText(QStringLiteral("Kelvox电话-登录") + kVersion);
-    QDir().mkpath(dataFolderName());
+    makeDataFolder();
 
     m_userEdit = m_paintManager.FindControl<CEditUI>(QStringLiteral("user"));
     m_passwordEdit = m_paintManager.FindControl<CEditUI>(QStringLiteral("password"));
@@ -112,9 +107,6 @@ void LoginWin::Notify(Notification& msg)
             Minimize();
         } else if (name == QLatin1String("restorebtn")) {
             Restore();
-            if (CControlUI* maxButton = m_paintManager.FindControl(QStringLiteral("maxbtn")))
-                maxButton->SetVisible(true);
-            msg.sender->SetVisible(false);
         } else if (name == QLatin1String("reset_password")) {
             openGetPwdWindow();
         } else if (name == QLatin1String("registerBtn")) {
@@ -141,12 +133,6 @@ bool LoginWin::OnKeyDown(QKeyEvent* event)
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         doLogin();
     return true;
-}
-
-// Closed after the hand-over: the main window took its place.
-void LoginWin::OnFinalMessage()
-{
-    deleteLater();
 }
 
 void LoginWin::enterRegisterMode()
@@ -240,8 +226,7 @@ void LoginWin::loginAnswered(const QString& answer)
         const QString result = answerValue(QStringLiteral("result"), answer);
         m_uid = answerValue(QStringLiteral("uid"), answer);
         if (result == QLatin1String("0")) {
-            // The button stays disabled: the next timer tick hands over.
-            m_loginSucceeded = true;
+            openMainWindow();
             return;
         }
         showMessage(this, messageFor(kLoginMessages, result));
@@ -312,7 +297,7 @@ void LoginWin::checkUpdate()
 
 void LoginWin::updateAnswered(const QString& answer)
 {
-    if (withoutBlanks(answerValue(QStringLiteral("update_addr"), answer)).isEmpty())
+    if (updateAddressOf(answer).isEmpty())
         return;
     if (messageBox(this, QStringLiteral("有最新版本，是否升级!"), QStringLiteral("提示"),
                    MessageButtons::YesNo) != MessageAnswer::Yes) {
@@ -328,10 +313,7 @@ void LoginWin::updateAnswered(const QString& answer)
 
 void LoginWin::onTimer()
 {
-    if (m_loginSucceeded) {
-        m_loginSucceeded = false;
-        openMainWindow();
-    } else if (m_quitForUpdate) {
+    if (m_quitForUpdate) {
         m_quitForUpdate = false;
         postQuitMessage(0);
     }

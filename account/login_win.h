@@ -27,7 +27,6 @@ public:
     void InitWindow() override;
     void Notify(Notification& msg) override;
     bool OnKeyDown(QKeyEvent* event) override;
-    void OnFinalMessage() override;
 
     // The account to log in differs from the one the SIP engine knows, so
     // the engine registers it anew.
@@ -63,7 +62,6 @@ private:
     QString m_user;
     QString m_password; // scrambled from doLogin until openMainWindow
     QString m_uid;
-    bool m_loginSucceeded = false;
     bool m_quitForUpdate = false;
     // A login or registration request is under way: no second one starts.
     bool m_requestRunning = false;

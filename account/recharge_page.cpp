@@ -6,6 +6,7 @@
 #include "kvui.h"
 #include "message_box.h"
 #include "option_ui.h"
+#include "program_version.h"
 #include "service_url.h"
 #include "shell.h"
 #include "window_impl_base.h"
@@ -22,7 +23,7 @@ const QString kCardPayment = QStringLiteral("car");
 const QString kBalanceGoods = QStringLiteral("2");
 const QString kPackageGoods = QStringLiteral("1");
 const QString kKelvoxCardType = QStringLiteral("98");
-const QString kVersion = QStringLiteral("1.8");
+const QString kVersion = QString::fromLatin1(kProgramVersion);
 
 // A taken card is credited by the card service in its own time (its answer
 // names two minutes): the balance is asked again shortly and once more then.

@@ -5,10 +5,20 @@
 #include "text_file.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace {
 constexpr qint64 kMaxConfigBytes = 1023;
+
+// The format splits on "," and "=", and its lookup drops braces, brackets and
+// double quotes.
+bool fitsTheFormat(const QString& value)
+{
+    static const QString kUnkeepable = QStringLiteral(",={}[]\"");
+    return std::none_of(value.begin(), value.end(),
+                        [](QChar c) { return kUnkeepable.contains(c); });
 }
+} // namespace
 
 QString dataFolderName()
 {
@@ -34,12 +44,17 @@ QString readConfig()
     return fromAnsi(bytes);
 }
 
+void makeDataFolder()
+{
+    makePrivateFolder(dataFolderName());
+}
+
 void writeConfigValue(const QString& key, const QString& value)
 {
     if (key.isEmpty())
         return;
     const QString text = readConfig();
-    const QString pair = key + QLatin1Char('=') + value;
+    const QString pair = key + QLatin1Char('=') + (fitsTheFormat(value) ? value : QString());
 
     QString result;
     qsizetype start = 0;
@@ -53,7 +68,7 @@ void writeConfigValue(const QString& key, const QString& value)
             result += pair;
             if (comma >= 0)
                 result += text.mid(comma);
-            writeTextFile(WriteMode::Replace, configPath(), result);
+            writePrivateTextFile(configPath(), result);
             return;
         }
         if (comma < 0)
@@ -62,8 +77,7 @@ void writeConfigValue(const QString& key, const QString& value)
         result += QLatin1Char(',');
         start = comma + 1;
     }
-    writeTextFile(WriteMode::Replace, configPath(),
-                  text.isEmpty() ? pair : text + QLatin1Char(',') + pair);
+    writePrivateTextFile(configPath(), text.isEmpty() ? pair : text + QLatin1Char(',') + pair);
 }
 
 QString configValue(const QString& key)

@@ -9,7 +9,11 @@ QString configPath();
 
 // The settings text (at most its first 1023 bytes); empty when missing.
 QString readConfig();
-// Sets one pair: a known key keeps its place, a new key goes to the end.
+// Creates the data folder, private to its user: the settings hold the password.
+void makeDataFolder();
+// Sets one pair: a known key keeps its place, a new key goes to the end. The
+// file is private to its user. A value the format cannot keep (one holding
+// ",", "=", a brace, a bracket or a double quote) is written as the empty text.
 void writeConfigValue(const QString& key, const QString& value);
 // One value of the settings text, empty when absent.
 QString configValue(const QString& key);

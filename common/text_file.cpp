@@ -2,9 +2,11 @@
 
 #include "ansi_text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <optional>
 
 QString readTextFile(const QString& path)
 {
@@ -22,14 +24,19 @@ bool appendBytes(const QString& path, const QByteArray& bytes)
            file.write(bytes) == bytes.size() && file.flush();
 }
 
-bool replaceBytes(const QString& path, const QByteArray& bytes)
+// Without permissions given, a new file gets the usual ones and a replaced
+// file keeps its own.
+bool replaceBytes(const QString& path, const QByteArray& bytes,
+                  std::optional<QFileDevice::Permissions> permissions = std::nullopt)
 {
     // QSaveFile writes a temporary file in the same folder and renames it over
     // the old file only once every byte is on disk.
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
-           file.commit();
+    return file.open(QIODevice::WriteOnly) && (!permissions || file.setPermissions(*permissions)) &&
+           file.write(bytes) == bytes.size() && file.commit();
 }
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 } // namespace
 
 bool writeTextFile(WriteMode mode, const QString& path, const QString& text, const QString& kind)
@@ -44,6 +51,16 @@ bool writeTextFile(WriteMode mode, const QString& path, const QString& text, con
         return replaceBytes(path, bytes);
     }
     return false;
+}
+
+bool writePrivateTextFile(const QString& path, const QString& text)
+{
+    return replaceBytes(path, toAnsi(text), kOwnerOnly);
+}
+
+bool makePrivateFolder(const QString& path)
+{
+    return QDir().mkpath(path) && QFile::setPermissions(path, kOwnerOnly | QFileDevice::ExeOwner);
 }
 
 bool fileExists(const QString& path)

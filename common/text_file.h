@@ -2,7 +2,11 @@
 
 #include <QString>
 
-enum class WriteMode { Append = 0, Replace = 1 };
+enum class WriteMode
+{
+    Append = 0,
+    Replace = 1
+};
 
 // The whole file decoded from the ANSI code page; empty when it cannot be read.
 QString readTextFile(const QString& path);
@@ -12,6 +16,14 @@ QString readTextFile(const QString& path);
 // leaves the old one intact. The kind must be "txt" or empty.
 bool writeTextFile(WriteMode mode, const QString& path, const QString& text,
                    const QString& kind = QString());
+
+// Replaces the file as writeTextFile does, readable and writable by its
+// owner alone (0600): for files that hold a password.
+bool writePrivateTextFile(const QString& path, const QString& text);
+
+// Creates the folder (its parents as usual) for its owner alone (0700), and
+// takes the other users' access away from one that exists already.
+bool makePrivateFolder(const QString& path);
 
 // True for an existing non-empty file, or one that can be opened for reading.
 bool fileExists(const QString& path);

@@ -3,10 +3,12 @@
 #include "account_record.h"
 #include "balance_info.h"
 #include "call_line.h"
+#include "call_record.h"
 #include "chat_window_entry.h"
 #include "window_impl_base.h"
 #include "worker_task.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPoint>
 #include <QPointer>
@@ -16,9 +18,12 @@
 class CButtonUI;
 class CControlUI;
 class CEditUI;
+class CContainerUI;
+class CListContainerElementUI;
 class CListUI;
 class COptionUI;
 class CTabLayoutUI;
+class MissedCallCounter;
 class TrayIcon;
 
 // The main window: dial pad and call panel, contact book, call records and
@@ -118,8 +123,66 @@ private:
     bool notifyChatWindows(Notification& msg);
     bool notifyBalance(Notification& msg);
 
+    // Call control.
+    bool clickCallControl(const QString& name);
+    void sendKeyToAnsweredCall(const QString& key);
+    void sendPendingDtmf();
+    bool numberForMode(const QString& mode, QString& number, QString& name);
+    bool passesNumberChecks(const QString& number);
+    bool mayDial(const QString& number);
+    int freeOutgoingLine() const;
+    int lineOf(const QString& number) const;
+    void presentIncomingCall(const QString& number, const QString& name);
+    void countMissedCall();
+    void answerIncomingCall();
+    void setUpLine(int line, const QString& number, const QString& name);
+    void startLocationLookup(int line, const QString& number);
+    QList<COptionUI*> lineButtons() const;
+    COptionUI* lineButton(int line) const;
+    void addLineButton(int line);
+    void removeLineButton(int line);
+    void updateCallButton();
+    void selectCallLine(int line);
+    void showSelectedLine();
+    void showLineTexts(const QString& number, const QString& status, const QString& location,
+                       const CallDuration& duration);
+    void showCallPanel();
+    void hideCallPanel();
+    void hangUpSelectedLine();
+    void doHangUp(int line, const QString& endText);
+    void finishLine(int line, const QString& endText);
+    void recordCall(int line, const CallLine& ended, const QString& timeLen,
+                    const QString& endText);
+    void endOfLastCall(const CallLine& ended, const CallDuration& duration, const QString& endText);
+    void releaseSlot(int line);
+    void isCalltingTimer();
+    void listenForBridgeState();
+    // Chat texts are (peer, text) by chat entry.
+    void takeBridgeState(std::array<QString, kCallLines>& texts,
+                         QList<std::pair<QString, QString>>& chats);
+    void actOnStateText(int line, const QString& text);
+    CallDuration lineDuration(int line) const;
+    void dialback(const QString& number);
+
     // Call records.
     void addCallRecordList();
+    bool clickCallRecords(const QString& name, CControlUI* sender);
+    void showRecordsTab();
+    void appendCallRecord(const QString& calledUser, const QString& phone, const QString& timeLen,
+                          const QString& calledType, const QString& state, const QString& path,
+                          int index);
+    void refreshCalledList();
+    void updateCalledList(const QString& filter);
+    void addcalledRecord(const CallRecord& record, int row, bool node);
+    void fillNodeRow(CListContainerElementUI* element, CContainerUI* holder,
+                     const CallRecord& header);
+    void fillRecordRow(CListContainerElementUI* element, CContainerUI* holder,
+                       const CallRecord& record, int row);
+    void calledListNodeOC(int row);
+    void doSelectCalledListItemValue(CListContainerElementUI* row);
+    void doDeleteCalledListItem();
+    void removeAllCalledRecords();
+    void deleteCalledLogFristElement();
 
     // Contact book.
     void addContactList();
@@ -146,6 +209,16 @@ private:
     QString m_currentNumber;
     QString m_currentName;
     QString m_lastNumber;
+    // Started at a line's first "Call answered": the call time counts from it.
+    std::array<QElapsedTimer, kCallLines> m_answeredClock;
+    // The incoming-call text the poll took for doCall("6").
+    QString m_incomingStateText;
+    bool m_pollRunning = false;
+    bool m_listensForBridgeState = false;
+    // Keys still to send as DTMF, with their line; the first one is on its way.
+    QList<std::pair<int, char>> m_pendingDtmf;
+    bool m_dialbackRunning = false;
+    MissedCallCounter* m_missedCalls = nullptr; // made at the first missed call
 
     // Call-record state.
     QString m_callRecordPath;
@@ -153,6 +226,8 @@ private:
     int m_selectedRecord = -1;
     QString m_selectedRecordPhone;
     QString m_selectedRecordName;
+    // Per group of the record list: its node row, then its record rows.
+    QList<QList<int>> m_groupRows;
 
     // Contact selection.
     int m_mailListSelectIndex = -1;

@@ -39,11 +39,13 @@ bool isMobileNumber(std::string_view text)
 
 bool isAcceptablePassword(std::string_view password)
 {
-    // A comma or an equals sign would split the password in the client's
-    // "config.conf".
+    // The client's settings file, where a remembered password is kept, splits
+    // on "," and "=" and drops braces, brackets and double quotes.
+    constexpr std::string_view kUnkeepable = ",={}[]\"";
     return password.size() >= 5 && password.size() <= 32 &&
-           std::all_of(password.begin(), password.end(),
-                       [](char c) { return c > ' ' && c < 127 && c != ',' && c != '='; });
+           std::all_of(password.begin(), password.end(), [&](char c) {
+               return c > ' ' && c < 127 && kUnkeepable.find(c) == std::string_view::npos;
+           });
 }
 
 httplib::Server::Handler answering(std::function<std::string(const httplib::Request&)> answer,

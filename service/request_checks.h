@@ -20,8 +20,8 @@ std::string unscramblePassword(const std::string& scrambled);
 bool isDigitText(std::string_view text);
 // An eleven-digit mobile number: "1" followed by ten digits.
 bool isMobileNumber(std::string_view text);
-// 5 to 32 printable ASCII characters other than "," and "=": what the SIP
-// server and the client's settings file can take as is.
+// 5 to 32 printable ASCII characters other than , = { } [ ] ": what the
+// SIP server and the client's settings file can take as is.
 bool isAcceptablePassword(std::string_view password);
 
 inline constexpr char kPlainText[] = "text/plain; charset=utf-8";

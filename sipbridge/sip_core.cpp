@@ -5,6 +5,7 @@
 #include "pump_tasks.h"
 #include "shutdown_signals.h"
 #include "sip_events.h"
+#include "text_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,9 +58,7 @@ void pumpEngine(std::stop_token stop)
         next = std::max(next + kPumpPeriod, std::chrono::steady_clock::now());
         {
             std::unique_lock waitLock(waitMutex);
-            if (wake.wait_until(waitLock, stop, next, [] { return false; })) {
-                break;
-            }
+            wake.wait_until(waitLock, stop, next, [] { return false; });
         }
         if (stop.stop_requested()) {
             break;
@@ -152,8 +151,9 @@ const char* getConfigPath(bool& usable)
         storePath(configPath, kConfigFileName);
         return configPath;
     }
+    // Private: the engine's file holds the password.
     const QString folder = appData + "/Linphone";
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     const QString path = folder + "/" + kConfigFileName;
     usable = fileSize(path) > 250;
     storePath(configPath, path);

@@ -60,6 +60,24 @@ void writeAccount(const char* address, const LinphoneAddress* identity)
     linphone_core_set_default_proxy_config(sipCore, account);
 }
 
+// The engine restored this very account from a usable configuration file:
+// its default identity is the address and it holds credentials for the user.
+// A usable file alone proves nothing: a failed first login already leaves one.
+bool restoredFromFile(const LinphoneAddress* address, bool accountChanged)
+{
+    bool usable = false;
+    getConfigPath(usable);
+    if (!usable || accountChanged || !address) {
+        return false;
+    }
+    const LinphoneProxyConfig* account = linphone_core_get_default_proxy_config(sipCore);
+    const LinphoneAddress* identity =
+        account ? linphone_proxy_config_get_identity_address(account) : nullptr;
+    return identity && linphone_address_weak_equal(identity, address) &&
+           linphone_core_find_auth_info(sipCore, nullptr, linphone_address_get_username(address),
+                                        linphone_address_get_domain(address));
+}
+
 void releaseRoom(int index)
 {
     ChatEntry& entry = chatEntries[size_t(index)];
@@ -89,18 +107,18 @@ QByteArray sipAddressOf(const QByteArray& user)
 
 void linphoneRegister(const char* userName, const char* password, bool accountChanged)
 {
-    bool usable = false;
-    getConfigPath(usable);
-    if ((usable && !accountChanged) || !sipCore) {
+    if (!sipCore) {
         return;
     }
     std::lock_guard lock(sipLock);
     const QByteArray address = sipAddressOf(userName);
     LinphoneAddress* parsed = linphone_address_new(address.constData());
-    if (parsed) {
-        addCredentials(parsed, password);
+    if (!restoredFromFile(parsed, accountChanged)) {
+        if (parsed) {
+            addCredentials(parsed, password);
+        }
+        writeAccount(address.constData(), parsed);
     }
-    writeAccount(address.constData(), parsed);
     if (parsed) {
         linphone_address_unref(parsed);
     }
@@ -177,6 +195,17 @@ void linphoneEndCall(int slot)
         linphone_core_terminate_call(sipCore, call);
     }
     callSlots[size_t(slot)] = nullptr;
+}
+
+void linphoneSendDtmf(int slot, char key)
+{
+    if (slot < 0 || slot >= kCallSlotCount || !sipCore) {
+        return;
+    }
+    std::lock_guard lock(sipLock);
+    if (LinphoneCall* call = callSlots[size_t(slot)]) {
+        linphone_call_send_dtmf(call, key);
+    }
 }
 
 void linphoneCreateChatRoom(int index, const QString& peer)

@@ -6,9 +6,9 @@
 // reaches the windows through the slots and chat entries the handlers fill.
 // A refused request does nothing and reports nothing.
 
-// Registers "sip:<userName>@<SipServer>" with the password. With
-// accountChanged false and a usable "sipphonerc", the engine already restored
-// the account and nothing is done.
+// Registers "sip:<userName>@<SipServer>" with the password. Nothing is done
+// when accountChanged is false and the engine restored this very account from
+// a usable "sipphonerc".
 void linphoneRegister(const char* userName, const char* password, bool accountChanged);
 void linphoneUnregister();
 bool linphoneIsRegistered();
@@ -19,6 +19,8 @@ void linphoneCall(int slot, const char* number);
 void linphoneAcceptCall();
 // Ends the call of a slot at once.
 void linphoneEndCall(int slot);
+// Sends a dial-pad key ("0"-"9", "*", "#") as a DTMF tone in the slot's call.
+void linphoneSendDtmf(int slot, char key);
 
 void linphoneCreateChatRoom(int index, const QString& peer);
 void linphoneDestroyChatRoom(int index);

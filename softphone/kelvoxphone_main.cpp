@@ -1,13 +1,14 @@
 #include "account_windows.h"
+#include "diagnostic_output.h"
 #include "kvui.h"
 #include "login_win.h"
-#include "message_box.h"
 #include "paint_manager_ui.h"
 #include "shutdown_signals.h"
 #include "sip_core.h"
 
 int main(int argc, char* argv[])
 {
+    silenceDiagnostics();
     deferShutdownSignals();
     // The engine and the single-instance check come before any window: a
     // second start only brings the first one forward and ends silently.
@@ -19,10 +20,11 @@ int main(int argc, char* argv[])
 
     connectAccountWindows();
     mainWindow = new KVUI;
+    // Without its login window the program has nothing to offer: it ends
+    // silently, as a second start does.
     if (!openLoginWindow(false)) {
-        messageBox(nullptr, QStringLiteral("程序运行错误，请联系客服反馈"), QStringLiteral("错误"));
         linphoneUninit(0);
-        return 1;
+        return 0;
     }
 
     CPaintManagerUI::MessageLoop();

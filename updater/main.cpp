@@ -1,5 +1,6 @@
 // The updater "update": run from the installation folder by the softphone. It
 // reads no arguments.
+#include "diagnostic_output.h"
 #include "paint_manager_ui.h"
 #include "update_window.h"
 
@@ -24,6 +25,7 @@ QIcon programIcon()
 
 int main(int argc, char* argv[])
 {
+    silenceDiagnostics();
     CPaintManagerUI::SetInstance(argc, argv);
     QApplication::setWindowIcon(programIcon());
 

@@ -52,8 +52,11 @@ private:
 bool downloadPackage(const QString& url, const QString& fileName, const DownloadLimits& limits,
                      UpgradeView& view)
 {
+    // Whatever lies under the package's name, a link planted there included,
+    // is removed rather than followed, and the file is created anew.
+    QFile::remove(fileName);
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         return false;
 
     ProgressReport progress(view);

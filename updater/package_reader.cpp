@@ -4,6 +4,7 @@
 #include "install_folder.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
@@ -25,6 +26,10 @@ constexpr uLong kMacHost = 19;
 constexpr quint32 kUnixTypeMask = 0170000;
 constexpr quint32 kUnixSymbolicLink = 0120000;
 constexpr quint32 kUnixExecutableBits = 0111;
+constexpr quint32 kUnixPermissionBits = 07777;
+constexpr mode_t kNewFilePermissions = 0644;
+// Each file is unpacked into a part file beside its target first.
+const QString kPartPrefix = QStringLiteral(".kvupdate-");
 // A zip entry name is at most 65535 bytes.
 constexpr std::size_t kNameBufferSize = 65536;
 } // namespace
@@ -236,7 +241,7 @@ bool writeAll(int fd, const char* data, qsizetype size)
 int createPartFile(const QString& folder, mode_t mode, QByteArray& path)
 {
     for (int attempt = 0; attempt < 16; ++attempt) {
-        path = QFile::encodeName(folder + QStringLiteral("/.kvupdate-") +
+        path = QFile::encodeName(folder + QLatin1Char('/') + kPartPrefix +
                                  QString::number(QRandomGenerator::global()->generate64(), 36));
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
@@ -266,6 +271,35 @@ bool copyEntryData(PackageArchive* archive, const PackageEntry& entry, int fd)
     return crcMatches && total == entry.uncompressedSize;
 }
 
+// The permission bits of the file an entry replaces; a new file gets 0644.
+mode_t installedPermissions(const QByteArray& target)
+{
+    struct stat info = {};
+    return ::stat(target.constData(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_mode & 0777
+                                                                           : kNewFilePermissions;
+}
+
+// Entries made on a Unix system carry permission bits; others carry none.
+bool carriesPermissions(const PackageEntry& entry)
+{
+    return (entry.unixMode & kUnixPermissionBits) != 0;
+}
+
+// A part file gets the entry's own kind of bits (the umask applies), or stays
+// private until applyPermissions gives it those of the file it replaces.
+mode_t creationMode(const PackageEntry& entry)
+{
+    if (!carriesPermissions(entry))
+        return 0600;
+    return (entry.unixMode & kUnixExecutableBits) ? 0777 : 0666;
+}
+
+// An entry without permission bits must not leave a program unable to run.
+bool applyPermissions(int fd, const PackageEntry& entry, const QByteArray& target)
+{
+    return carriesPermissions(entry) || ::fchmod(fd, installedPermissions(target)) == 0;
+}
+
 PackageResult writeFile(PackageArchive* archive, const PackageEntry& entry, const QString& folder,
                         const QString& fileName)
 {
@@ -273,13 +307,14 @@ PackageResult writeFile(PackageArchive* archive, const PackageEntry& entry, cons
     if ((method != kStored && method != kDeflated) || (archive->cachedInfo.flag & kEncryptedFlag))
         return PackageResult::ExtractionFailed;
 
-    const mode_t mode = (entry.unixMode & kUnixExecutableBits) ? 0777 : 0666;
     QByteArray partPath;
-    const int fd = createPartFile(folder, mode, partPath);
+    const int fd = createPartFile(folder, creationMode(entry), partPath);
     if (fd < 0)
         return PackageResult::CannotCreateTarget;
 
-    bool whole = openData(archive, entry.index) && copyEntryData(archive, entry, fd);
+    const QByteArray target = QFile::encodeName(folder + QLatin1Char('/') + fileName);
+    bool whole = openData(archive, entry.index) && copyEntryData(archive, entry, fd) &&
+                 applyPermissions(fd, entry, target);
     if (whole) {
         const timespec times[2] = {entry.accessTime.toTimespec(),
                                    entry.modificationTime.toTimespec()};
@@ -290,12 +325,21 @@ PackageResult writeFile(PackageArchive* archive, const PackageEntry& entry, cons
         ::unlink(partPath.constData());
         return PackageResult::ExtractionFailed;
     }
-    const QByteArray target = QFile::encodeName(folder + QLatin1Char('/') + fileName);
     if (::rename(partPath.constData(), target.constData()) != 0) {
         ::unlink(partPath.constData());
         return PackageResult::CannotCreateTarget;
     }
     return PackageResult::Ok;
+}
+
+// Part files of a run that was interrupted (killed, or the machine went down)
+// anywhere in the installation; links to folders are not followed.
+void removeLeftoverParts()
+{
+    QDirIterator parts(QDir::currentPath(), {kPartPrefix + QLatin1Char('*')},
+                       QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (parts.hasNext())
+        QFile::remove(parts.next());
 }
 
 bool namesDirectory(const PackageEntry& entry, const QString& targetName)
@@ -307,6 +351,7 @@ bool namesDirectory(const PackageEntry& entry, const QString& targetName)
 
 PackageArchive* openPackage(const PackageLimits& limits)
 {
+    removeLeftoverParts();
     unzFile zip = unzOpen64("update.zip");
     if (!zip)
         return nullptr;

@@ -78,19 +78,12 @@ void update::onFrameButton(const QString& name)
             ::showMessage(nullptr, QStringLiteral("程序正在升级中，不能关闭此窗口"));
         return;
     }
-    const bool maximize = name == QLatin1String("maxbtn");
     if (name == QLatin1String("minbtn"))
         Minimize();
-    else if (maximize)
+    else if (name == QLatin1String("maxbtn"))
         Maximize();
     else
         Restore();
-    if (name == QLatin1String("minbtn"))
-        return;
-    if (CControlUI* maxButton = m_paintManager.FindControl(QStringLiteral("maxbtn")))
-        maxButton->SetVisible(!maximize);
-    if (CControlUI* restoreButton = m_paintManager.FindControl(QStringLiteral("restorebtn")))
-        restoreButton->SetVisible(maximize);
 }
 
 void update::askToCancel()

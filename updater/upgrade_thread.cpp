@@ -1,9 +1,9 @@
 #include "upgrade_thread.h"
 
-#include "find_value.h"
 #include "http_client.h"
 #include "service_url.h"
 #include "settings.h"
+#include "update_address.h"
 #include "upgrade_view.h"
 
 #include <QFile>
@@ -77,9 +77,7 @@ void upgradeThread(UpgradeView& view, const UpgradeOptions& options)
         return;
     }
 
-    const QString address =
-        findValue(QStringLiteral("update_addr"), answer, QLatin1Char(','), QLatin1Char(':'))
-            .remove(QLatin1Char(' '));
+    const QString address = updateAddressOf(answer);
     if (address.isEmpty()) {
         view.showMessage(QStringLiteral("已经是最新版本！"));
         view.setUpgradeDone();

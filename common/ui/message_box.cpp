@@ -63,16 +63,22 @@ MessageAnswer showOnUiThread(const MessageBoxRequest& request)
 {
     if (hook())
         return hook()(request);
-    QMessageBox box(QMessageBox::NoIcon, request.caption, request.text,
-                    standardButtons(request.buttons), request.owner);
-    box.setIcon(request.buttons == MessageButtons::Ok ? QMessageBox::Information
-                                                      : QMessageBox::Question);
+    // On the heap: an owner that ends while the box is open takes the box
+    // with it, and the box then counts as dismissed.
+    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::NoIcon, request.caption, request.text,
+                                                standardButtons(request.buttons), request.owner);
+    box->setIcon(request.buttons == MessageButtons::Ok ? QMessageBox::Information
+                                                       : QMessageBox::Question);
     if (request.owner)
-        box.setWindowModality(Qt::WindowModal);
+        box->setWindowModality(Qt::WindowModal);
     // Every box is captioned alike; its text as icon name lets desktop tools
     // (and the end-to-end test) tell one box from another.
-    box.setWindowIconText(request.text);
-    return answerOf(box.exec(), request.buttons);
+    box->setWindowIconText(request.text);
+    const int button = box->exec();
+    const MessageAnswer answer =
+        box ? answerOf(button, request.buttons) : dismissalAnswer(request.buttons);
+    delete box.data();
+    return answer;
 }
 
 } // namespace

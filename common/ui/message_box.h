@@ -32,7 +32,8 @@ struct MessageBoxRequest
 // Shows a modal message box ("提示" unless another caption is given) and
 // returns the answer. Callable from any thread: a worker's box is shown by
 // the user-interface thread while the worker waits for the answer (so the
-// user-interface thread must never wait for a worker that may ask).
+// user-interface thread must never wait for a worker that may ask). A box
+// whose owner closes or is deleted while it is open gives dismissalAnswer.
 MessageAnswer messageBox(QWidget* owner, const QString& text,
                          const QString& caption = QStringLiteral("提示"),
                          MessageButtons buttons = MessageButtons::Ok);

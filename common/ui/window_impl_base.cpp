@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -103,11 +104,21 @@ void WindowImplBase::Minimize()
 void WindowImplBase::Maximize()
 {
     showMaximized();
+    showStateButtons(true);
 }
 
 void WindowImplBase::Restore()
 {
     showNormal();
+    showStateButtons(false);
+}
+
+void WindowImplBase::showStateButtons(bool maximized)
+{
+    if (CControlUI* maxButton = m_paintManager.FindControl(QStringLiteral("maxbtn")))
+        maxButton->SetVisible(!maximized);
+    if (CControlUI* restoreButton = m_paintManager.FindControl(QStringLiteral("restorebtn")))
+        restoreButton->SetVisible(maximized);
 }
 
 void WindowImplBase::MoveWindow(int x, int y)
@@ -174,11 +185,13 @@ void WindowImplBase::closeEvent(QCloseEvent* event)
         m_paintManager.SendNotify(closeButton, QStringLiteral("click"));
         return;
     }
-    // Windows this one owns go with it.
+    // Windows this one owns go with it; an open message box counts as dismissed.
     for (auto* owned : findChildren<WindowImplBase*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (owned->isVisible())
             owned->Close();
     }
+    for (auto* box : findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly))
+        box->reject();
     m_paintManager.KillAllTimers();
     QWidget::closeEvent(event);
     OnFinalMessage();

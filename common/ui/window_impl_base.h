@@ -34,10 +34,12 @@ public:
     bool Create(QWidget* owner, const QString& title, int x, int y, int width, int height);
     void CenterWindow();
     void ShowWindow(bool show = true, bool activate = true);
-    // Closes (hides) the window and the windows it owns, stops its timers and
-    // calls OnFinalMessage.
+    // Closes (hides) the window and the windows it owns, dismisses its open
+    // message boxes, stops its timers and calls OnFinalMessage.
     void Close(int result = 0);
     void Minimize();
+    // Maximize and Restore also swap the skin's "maxbtn" and "restorebtn", so
+    // the caption always offers the other state.
     void Maximize();
     void Restore();
     // Moves the top-left corner without resizing or activating the window.
@@ -61,6 +63,8 @@ protected:
     CPaintManagerUI m_paintManager;
 
 private:
+    void showStateButtons(bool maximized);
+
     int m_captionHeight = 0;
     bool m_closing = false;
     int m_closeResult = 0;

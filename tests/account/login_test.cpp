@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QPointer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -118,6 +119,29 @@ TEST_F(LoginTest, DemoAccountLogsInAndTheMainWindowTakesOverRegisteredForSip)
     EXPECT_TRUE(gui::waitForText(*mainWindow, QStringLiteral("userNameLayout"),
                                  kDemoUser + QStringLiteral("正式用户")));
     EXPECT_TRUE(m_boxes.shown().isEmpty());
+}
+
+// The engine's file exists from the first start on, and the failed login
+// already stored the number: neither means that the engine holds the account.
+TEST_F(LoginTest, WrongPasswordAtTheFirstStartThenRightOneAfterARestartRegisters)
+{
+    linphoneUninit(0);
+    QFile::remove(installation->filePath(QStringLiteral("Linphone/sipphonerc")));
+    ASSERT_EQ(linphoneInit(), 0);
+    LoginWin& first = openLogin();
+    fillLogin(first, kDemoUser, QStringLiteral("654321"));
+    gui::click(first, QStringLiteral("login_btn"));
+    ASSERT_TRUE(m_boxes.waitFor(1));
+    EXPECT_EQ(m_boxes.last().text, QStringLiteral("密码错误"));
+    gui::deleteAllWindows();
+
+    linphoneUninit(0);
+    ASSERT_EQ(linphoneInit(), 0);
+    LoginWin& second = openLogin();
+    fillLogin(second, kDemoUser, kDemoPassword);
+    gui::click(second, QStringLiteral("login_btn"));
+    ASSERT_TRUE(mainWindowShown());
+    EXPECT_TRUE(gui::waitUntil(linphoneIsRegistered, 10000));
 }
 
 TEST_F(LoginTest, EachCheckAndRefusalShowsItsTextAndLeavesTheWindowReady)

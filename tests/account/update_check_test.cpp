@@ -2,12 +2,14 @@
 // publishes a newer version. The updater itself is a stand-in that only
 // records that it was started.
 #include "gui_test_kit.h"
+#include "kvui.h"
 #include "local_service.h"
 #include "login_win.h"
 #include "test_installation.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -91,6 +93,41 @@ TEST_F(UpdateCheckTest, NoKeepsTheLoginWindowOpen)
     EXPECT_FALSE(QFile::exists(installation->filePath("update-started")));
     EXPECT_TRUE(login->isVisible());
     delete login.data();
+}
+
+// A login answer that comes while the real update question is open hands
+// over at once: the question goes with the login window, taken as No, and
+// nothing is left to touch a window that is gone.
+TEST(UpdateQuestionTest, LoginAnswerWhileTheQuestionIsOpenClosesIt)
+{
+    QPointer<LoginWin> login = openLoginWindow(false);
+    ASSERT_NE(login, nullptr);
+    // Set directly: the question may already block typing.
+    gui::control(*login, QStringLiteral("user"))->SetText(QStringLiteral("13800000001"));
+    gui::control(*login, QStringLiteral("password"))->SetText(QStringLiteral("123456"));
+    // Runs inside the question's own event loop once it is up.
+    QPointer<QMessageBox> question;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && !question) {
+            question = box;
+            EXPECT_EQ(box->text(), QStringLiteral("有最新版本，是否升级!"));
+            login->doLogin();
+        }
+    });
+    watch.start(20);
+    // Never left hanging should the hand-over not close it.
+    QTimer::singleShot(20000, [&] {
+        if (question)
+            question->reject();
+    });
+
+    ASSERT_TRUE(gui::waitUntil([&] { return mainWindow && mainWindow->isVisible(); }, 30000));
+    EXPECT_TRUE(gui::waitUntil([&] { return question.isNull(); }, 1000));
+    EXPECT_FALSE(login->isVisible());
+    EXPECT_FALSE(QFile::exists(installation->filePath("update-started")));
+    gui::deleteAllWindows();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 // Runs each test in a fresh installation folder holding an empty data folder.
@@ -40,7 +41,7 @@ private:
 struct EditCase
 {
     const char* name;
-    QByteArray before;  // empty: no file
+    QByteArray before; // empty: no file
     QString key;
     QString value;
     QByteArray after;
@@ -61,20 +62,24 @@ TEST_P(ConfigEditTest, RewritesTheWholeFileInOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, ConfigEditTest,
-    testing::Values(
-        EditCase{"VersionIntoMissingFile", "", "version", "1.8", "version=1.8"},
-        EditCase{"NewKeyGoesLast", "version=1.8", "user", "13800000001",
-                 "version=1.8,user=13800000001"},
-        EditCase{"ChangedKeyKeepsItsPlace", "version=1.8,user=1,pwd=abc", "user", "2",
-                 "version=1.8,user=2,pwd=abc"},
-        EditCase{"LastKeyChanged", "version=1.8,user=1,pwd=abc", "pwd", "", "version=1.8,user=1,pwd="},
-        EditCase{"FirstKeyChanged", "version=1.7,user=1", "version", "1.8", "version=1.8,user=1"},
-        EditCase{"PairWithoutEqualsKept", "junk,user=1", "user", "2", "junk,user=2"},
-        EditCase{"PairWithoutEqualsKeptWhenAdding", "junk", "user", "2", "junk,user=2"},
-        EditCase{"ValueWithEqualsSign", "a=1", "pwd", "x=y", "a=1,pwd=x=y"},
-        EditCase{"NameIsExact", "users=1", "user", "2", "users=1,user=2"},
-        EditCase{"ChineseValueInAnsi", "a=1", "name", QString::fromUtf8("张三"),
-                 "a=1,name=\xD5\xC5\xC8\xFD"}),
+    testing::Values(EditCase{"VersionIntoMissingFile", "", "version", "1.8", "version=1.8"},
+                    EditCase{"NewKeyGoesLast", "version=1.8", "user", "13800000001",
+                             "version=1.8,user=13800000001"},
+                    EditCase{"ChangedKeyKeepsItsPlace", "version=1.8,user=1,pwd=abc", "user", "2",
+                             "version=1.8,user=2,pwd=abc"},
+                    EditCase{"LastKeyChanged", "version=1.8,user=1,pwd=abc", "pwd", "",
+                             "version=1.8,user=1,pwd="},
+                    EditCase{"FirstKeyChanged", "version=1.7,user=1", "version", "1.8",
+                             "version=1.8,user=1"},
+                    EditCase{"PairWithoutEqualsKept", "junk,user=1", "user", "2", "junk,user=2"},
+                    EditCase{"PairWithoutEqualsKeptWhenAdding", "junk", "user", "2", "junk,user=2"},
+                    // Values the format cannot keep are not kept at all.
+                    EditCase{"ValueWithComma", "a=1", "pwd", "x,y", "a=1,pwd="},
+                    EditCase{"ValueWithEqualsSign", "a=1,pwd=old", "pwd", "x=y", "a=1,pwd="},
+                    EditCase{"ValueWithQuote", "a=1", "pwd", "x\"y", "a=1,pwd="},
+                    EditCase{"NameIsExact", "users=1", "user", "2", "users=1,user=2"},
+                    EditCase{"ChineseValueInAnsi", "a=1", "name", QString::fromUtf8("张三"),
+                             "a=1,name=\xD5\xC5\xC8\xFD"}),
     [](const testing::TestParamInfo<EditCase>& info) { return info.param.name; });
 
 TEST_F(SettingsTest, EmptyKeyChangesNothing)
@@ -113,6 +118,28 @@ TEST_F(SettingsTest, MissingDataFolderFailsSilently)
     EXPECT_FALSE(QFile::exists(configPath()));
 }
 
+mode_t permissionsOf(const QString& path)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// They hold the password: other users may not even look into the folder.
+TEST_F(SettingsTest, DataFolderAndSettingsAreTheirOwnersAlone)
+{
+    putConfig("user=1"); // as an earlier version left them: 0755 and 0644
+    makeDataFolder();
+    EXPECT_EQ(permissionsOf(dataFolderName()), 0700u);
+    writeConfigValue("pwd", "x");
+    EXPECT_EQ(permissionsOf(configPath()), 0600u);
+
+    ASSERT_TRUE(QDir(dataFolderName()).removeRecursively());
+    makeDataFolder();
+    writeConfigValue("version", "1.8");
+    EXPECT_EQ(permissionsOf(dataFolderName()), 0700u);
+    EXPECT_EQ(permissionsOf(configPath()), 0600u);
+}
+
 TEST_F(SettingsTest, ReplaceLeavesNoTemporaryFilesBehind)
 {
     putConfig("version=1.8");
@@ -140,7 +167,7 @@ TEST_F(SettingsTest, FileExistsNeedsAFile)
     EXPECT_FALSE(fileExists("nothing-here"));
     EXPECT_FALSE(fileExists(dataFolderName()));
     putConfig("");
-    EXPECT_TRUE(fileExists(configPath()));  // empty, but readable
+    EXPECT_TRUE(fileExists(configPath())); // empty, but readable
     putConfig("a=1");
     EXPECT_TRUE(fileExists(configPath()));
 }

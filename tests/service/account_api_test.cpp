@@ -148,6 +148,9 @@ TEST_F(AccountApiTest, RegistrationCreatesATrialAccountForWebAndSip)
              {"not a mobile number", "23912345679", "secret7", {}, "-3"},
              {"short password", "13912345679", "abcd", {}, "-2"},
              {"password with a blank", "13912345679", "ab cde", {}, "-2"},
+             // The client's settings file could not keep these.
+             {"password with a comma", "13912345679", "ab,cde", {}, "-2"},
+             {"password with an equals sign", "13912345679", "ab=cde", {}, "-2"},
              {"wrong signature", "13912345679", "secret7", ServiceClient::sign(kFormal), "-6"},
              {"no signature", "13912345679", "secret7", "", "-6"},
          }) {
@@ -289,9 +292,8 @@ TEST_F(AccountApiTest, ChangeOfPasswordCountsForSipAtOnce)
                   {
                       {"wrong old password", change(kOther, "654321", "abcdef"), "-2"},
                       {"too short", change(kOther, kDemoPassword, "abcd"), "-3"},
-                      // Would split the client's "config.conf".
-                      {"comma", change(kOther, kDemoPassword, "abc,def"), "-3"},
-                      {"equals sign", change(kOther, kDemoPassword, "abc=def"), "-3"},
+                      {"with a comma", change(kOther, kDemoPassword, "abc,def"), "-3"},
+                      {"with an equals sign", change(kOther, kDemoPassword, "abc=def"), "-3"},
                       {"unknown number", change("13999999999", kDemoPassword, "abcdef"), "-4"},
                       {"wrong signature",
                        {{"phone", kOther},

@@ -1,28 +1,94 @@
 // The single-instance pipe and the softphone process: second starts, stale
-// socket files, and ending by signal.
+// and foreign socket files, silent clients, and the ways the program ends.
 #include "instance_pipe.h"
+#include "login_win.h"
+#include "paint_manager_ui.h"
 #include "sip_core.h"
 #include "sip_test_support.h"
-#include "start_window.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 #include <QWidget>
 #include <csignal>
+#include <cstring>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
+// The pipe's socket for a USER value, in the folder this environment uses.
 QString socketPathFor(const QString& user)
 {
-    return "/tmp/kelvoxphone-" + user;
+    return QFileInfo(QFile::decodeName(instancePipePath())).path() + "/kelvoxphone-" + user;
 }
+
+sockaddr_un socketAddress(const QByteArray& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(),
+                std::min<size_t>(size_t(path.size()), sizeof address.sun_path - 1));
+    return address;
+}
+
+int connectTo(const QByteArray& path)
+{
+    const int client = socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un address = socketAddress(path);
+    if (connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(client);
+        return -1;
+    }
+    return client;
+}
+
+// A process of the user "nobody" listening on the path; ended with the object.
+class ForeignListener
+{
+public:
+    explicit ForeignListener(const QByteArray& path)
+    {
+        int ready[2];
+        if (pipe(ready) != 0) {
+            return;
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+            const sockaddr_un address = socketAddress(path);
+            const char listening =
+                setgid(65534) == 0 && setuid(65534) == 0 &&
+                bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                listen(server, 8) == 0;
+            [[maybe_unused]] const ssize_t written = write(ready[1], &listening, 1);
+            pause();
+            _exit(0);
+        }
+        close(ready[1]);
+        m_listening = read(ready[0], &m_listening, 1) == 1 && m_listening;
+        close(ready[0]);
+    }
+    ~ForeignListener()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool listening() const { return m_listening; }
+
+private:
+    pid_t m_pid = -1;
+    char m_listening = 0;
+};
 
 class Softphone
 {
@@ -32,6 +98,7 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("USER", user);
         m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.setWorkingDirectory(folder.path());
         m_process.start(KELVOXPHONE, {});
         m_process.waitForStarted();
@@ -43,6 +110,8 @@ public:
             m_process.waitForFinished();
         }
     }
+    // What it wrote to its standard output and error.
+    QByteArray output() { return m_process.readAll(); }
     // True when it ended by itself with exit code 0.
     bool endsWithExitCodeZero()
     {
@@ -112,21 +181,63 @@ TEST_F(InstanceTest, SocketLeftByACrashedInstanceDoesNotBlockAStart)
     stopInstancePipe();
 }
 
-TEST_F(InstanceTest, EngineStartsOnceAndTheStartWindowsCloseStopsIt)
+TEST_F(InstanceTest, SocketOfAnotherUserIsNeverTakenForTheFirstInstance)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "acting as another user needs root";
+    }
+    // Without a private runtime folder the socket lies in the shared /tmp.
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QByteArray path = instancePipePath();
+    ASSERT_TRUE(path.startsWith("/tmp/"));
+    QFile::remove(QFile::decodeName(path));
+    ForeignListener squatter(path);
+    ASSERT_TRUE(squatter.listening());
+
+    EXPECT_TRUE(startInstancePipe());
+    stopInstancePipe();
+}
+
+TEST_F(InstanceTest, ClientThatSaysNothingCannotHoldUpTheExit)
+{
+    ASSERT_TRUE(startInstancePipe());
+    const int silent = connectTo(instancePipePath());
+    ASSERT_GE(silent, 0);
+    auto stopped = std::async(std::launch::async, stopInstancePipe);
+    const bool inTime = stopped.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    close(silent); // frees a listener that would wait for it for ever
+    stopped.wait();
+    EXPECT_TRUE(inTime);
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(instancePipePath())));
+}
+
+TEST_F(InstanceTest, EngineStartsOnceAndClosingTheLoginWindowStopsItAndEndsWithZero)
 {
     ASSERT_EQ(linphoneInit(), 0);
     LinphoneCore* core = sipCore;
     EXPECT_EQ(linphoneInit(), 0);
     EXPECT_EQ(sipCore, core);
 
-    StartWindow window;
-    EXPECT_EQ(window.windowTitle(), "登录");
-    EXPECT_EQ(window.size(), QSize(300, 550));
-    window.show();
-    window.close();
+    LoginWin* login = openLoginWindow(false);
+    ASSERT_NE(login, nullptr);
+    // As the window manager closes it, which is as its close button does.
+    QTimer::singleShot(0, login, [login] { login->close(); });
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(-1); });
+    EXPECT_EQ(CPaintManagerUI::MessageLoop(), 0);
     EXPECT_EQ(sipCore, nullptr);
     EXPECT_FALSE(QFileInfo::exists(socketPathFor(user)));
+    delete login;
     linphoneUninit(0);
+}
+
+// Without its skins the login window cannot be made: the program ends at once
+// with exit code 0 and, like every installed program, writes nothing.
+TEST_F(InstanceTest, WithoutItsLoginWindowTheSoftphoneEndsSilently)
+{
+    ASSERT_TRUE(QFile::remove(folder.path() + "/Skins"));
+    Softphone softphone(folder, user);
+    EXPECT_TRUE(softphone.endsWithExitCodeZero());
+    EXPECT_EQ(softphone.output().toStdString(), "");
 }
 
 class SignalTest : public InstanceTest, public ::testing::WithParamInterface<int>

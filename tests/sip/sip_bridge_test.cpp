@@ -82,13 +82,20 @@ TEST_F(SipBridgeTest, RegistersOnlyWithTheRightPasswordAndEditsTheOneAccount)
     EXPECT_EQ(QString::fromUtf8(linphone_address_get_username(identity)), account.number);
 }
 
-TEST_F(SipBridgeTest, UnchangedAccountWithUsableConfigLeavesTheEngineAlone)
+// The test folder's "sipphonerc" is usable from the start; only the account
+// the engine holds is left alone.
+TEST_F(SipBridgeTest, UnchangedAccountIsLeftAloneOnlyWhenTheEngineHoldsIt)
 {
-    // The test folder's "sipphonerc" exists and is not empty: the engine is
-    // taken to have restored the account itself.
     const SipAccount account = TestSipServer::addAccount();
     linphoneRegister(account.number.toUtf8(), account.password.toUtf8(), false);
-    EXPECT_EQ(accountCount(), 0u);
+    ASSERT_TRUE(waitUntil(linphoneIsRegistered)) << "an account the engine lacks must register";
+
+    linphoneRegister(account.number.toUtf8(), "changed", false);
+    std::lock_guard lock(sipLock);
+    const LinphoneAuthInfo* credentials = linphone_core_find_auth_info(
+        sipCore, nullptr, account.number.toUtf8().constData(), nullptr);
+    ASSERT_NE(credentials, nullptr);
+    EXPECT_NE(QString::fromUtf8(linphone_auth_info_get_password(credentials)), "changed");
 }
 
 TEST_F(SipBridgeTest, UnregisterRemovesTheAccount)

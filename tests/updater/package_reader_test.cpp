@@ -149,6 +149,35 @@ TEST_F(PackageReaderTest, ReplacesAnInstalledFileAndKeepsProgramsExecutable)
     EXPECT_EQ(entry(0).unixMode, 0100755u);
 }
 
+mode_t permissionsOf(const char* path)
+{
+    struct stat info = {};
+    return ::stat(path, &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A package made on another system carries no Unix permission bits: what it
+// replaces keeps its own, so the programs still run; a new file gets 0644.
+TEST_F(PackageReaderTest, EntriesWithoutPermissionBitsKeepTheInstalledOnes)
+{
+    for (const auto& [name, mode] : {std::pair{"kelvoxphone", 0755}, std::pair{"update", 0700}}) {
+        QFile old(name);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.close();
+        ASSERT_EQ(::chmod(name, mode_t(mode)), 0);
+    }
+    open({{.name = "kelvoxphone", .data = "#!/bin/sh\n"},
+          {.name = "update", .data = "#!/bin/sh\n", .method = 0},
+          {.name = "Skins/new.xml", .data = "<ui/>"}});
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(extract(i), PackageResult::Ok) << i;
+
+    EXPECT_EQ(entry(0).unixMode, 0u);
+    EXPECT_EQ(readAll("kelvoxphone"), "#!/bin/sh\n");
+    EXPECT_EQ(permissionsOf("kelvoxphone"), 0755u);
+    EXPECT_EQ(permissionsOf("update"), 0700u);
+    EXPECT_EQ(permissionsOf("Skins/new.xml"), 0644u);
+}
+
 struct RefusedName
 {
     const char* name;

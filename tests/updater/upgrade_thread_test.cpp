@@ -152,6 +152,33 @@ TEST_F(UpgradeTest, DownloadsUnpacksAndRestarts)
     EXPECT_FALSE(QFileInfo::exists("update.zip"));
 }
 
+// Another local user may plant a link under the package's name; a killed run
+// leaves part files beside its targets.
+TEST_F(UpgradeTest, PlantedLinkIsNotFollowedAndLeftoverPartsGo)
+{
+    const QString victim = m_temp.filePath("victim");
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+    file.close();
+    ASSERT_TRUE(QFile::link(victim, "update.zip"));
+    ASSERT_TRUE(QDir().mkpath("Skins"));
+    for (const char* leftover : {".kvupdate-1x2y3z", "Skins/.kvupdate-4a5b"}) {
+        QFile part(leftover);
+        ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    }
+    offerPackageAt("/pkg/update.zip");
+    run();
+
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "keep me");
+    EXPECT_TRUE(m_view.messages().isEmpty()) << m_view.messages().join('|').toStdString();
+    EXPECT_EQ(QFileInfo("kelvoxphone").size(), 9000);
+    EXPECT_FALSE(QFileInfo("update.zip").isSymLink());
+    for (const char* folder : {".", "Skins"})
+        EXPECT_TRUE(QDir(folder).entryList({".kvupdate-*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST_F(UpgradeTest, WithoutContentLengthShowsTheBytesReceived)
 {
     offerPackageAt("/pkg/no-length");
