@@ -17,6 +17,8 @@
 #include "tab_layout_ui.h"
 #include "web_browser_ui.h"
 
+#include <algorithm>
+
 namespace {
 
 struct ResultMessage
@@ -96,10 +98,12 @@ const char* const kInformationPages[][2] = {
     {"web.xml", "tab_web"},
 };
 
-// A comma or an equals sign would split the value in "config.conf".
+// "config.conf" splits on "," and "=", and its lookup drops braces, brackets
+// and double quotes.
 bool breaksSettings(const QString& value)
 {
-    return value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('='));
+    static const QString kUnkeepable = QStringLiteral(",={}[]\"");
+    return std::any_of(value.begin(), value.end(), [](QChar c) { return kUnkeepable.contains(c); });
 }
 
 } // namespace

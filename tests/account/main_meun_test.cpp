@@ -21,7 +21,6 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QDir>
 #include <QPointer>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -75,7 +74,7 @@ protected:
     void SetUp() override
     {
         installation->clearSettings();
-        QDir().mkpath(dataFolderName()); // as the login window leaves it
+        makeDataFolder(); // as the login window leaves it
         connectAccountWindows();
     }
 
@@ -247,6 +246,7 @@ TEST_F(MenuTest, PasswordChecksRefuseBeforeAnyRequest)
         {"12345", "abcde", "abcdf", "输入的新密码不一相同，请重新输入", "newpwd1"},
         {"12345", "ab,cde", "ab,cde", "参数错误", "newpwd1"},
         {"12345", "ab=cde", "ab=cde", "参数错误", "newpwd1"},
+        {"12345", "ab{cde", "ab{cde", "参数错误", "newpwd1"},
         // Five characters pass the checks; the service finds them wrong.
         {"12345", "abcde", "abcde", "旧密码错误", "submitChangepwdBtn"},
     };
