@@ -170,6 +170,7 @@ TEST_F(ChatWindowsTest, EchoComesBackAndTheHistoryIsShownAgainOnReopen)
     // 400 characters go out; 401 are refused and stay in the input line.
     send(*chat, QString(400, u'长'));
     EXPECT_EQ(gui::control(*chat, "wordEdit")->GetText(), QString());
+    ASSERT_TRUE(pollUntil([&] { return pane(*chat).count(QString(400, u'长')) == 2; }));
     send(*chat, QString(401, u'长'));
     EXPECT_EQ(m_boxes.last().text, QStringLiteral("您输入的内容太长！不能大于400个字"));
     EXPECT_EQ(m_boxes.last().owner, nullptr);
@@ -182,7 +183,7 @@ TEST_F(ChatWindowsTest, EchoComesBackAndTheHistoryIsShownAgainOnReopen)
     chat = open(QStringLiteral("900900"));
     ASSERT_NE(chat, nullptr);
     EXPECT_EQ(pane(*chat).count(QStringLiteral("你好，回声")), 2);
-    EXPECT_EQ(pane(*chat).count(QString(400, u'长')), 1);
+    EXPECT_EQ(pane(*chat).count(QString(400, u'长')), 2);
     EXPECT_FALSE(pane(*chat).contains(QString(401, u'长')));
 }
 
