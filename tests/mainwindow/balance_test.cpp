@@ -4,6 +4,7 @@
 #include "account_windows.h"
 #include "gui_test_kit.h"
 #include "kvui.h"
+#include "main_window_session.h"
 #include "sign.h"
 #include "test_installation.h"
 
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using session::openMainWindow;
 
 TestInstallation* installation = nullptr;
 
@@ -41,18 +44,6 @@ protected:
 
     void TearDown() override { gui::deleteAllWindows(); }
 
-    KVUI& openMainWindow(const QString& phone, const QString& uid)
-    {
-        mainWindow = new KVUI;
-        AccountRecord& account = mainWindow->accountRecord();
-        account.phone = phone;
-        account.uid = uid;
-        account.password = QStringLiteral("123456");
-        account.sign = makeSign(uid + account.salt);
-        EXPECT_TRUE(mainWindow->Create(nullptr, QStringLiteral("Kelvox网络电话"), 0, 0, 300, 550));
-        EXPECT_TRUE(gui::showAndWait(*mainWindow));
-        return *mainWindow;
-    }
 
     static QString text(KVUI& window, const char* name)
     {
