@@ -1,10 +1,29 @@
 #include "control_ui.h"
+#include "kv_dialog.h"
 #include "kvui.h"
-#include "paint_manager_ui.h"
+#include "message_box.h"
+#include "sip_core.h"
+#include "sip_operations.h"
+#include "sound.h"
+#include "tray_icon.h"
+
+#include <mutex>
+#include <tuple>
+
+namespace {
+
+// Where the chat windows open: one after the other 20 pixels further right
+// and down, starting again at the top left of the series.
+constexpr QPoint kFirstChatPosition(200, 100);
+constexpr int kCascadeStep = 20;
+constexpr int kCascadeRight = 800;
+constexpr int kCascadeBottom = 400;
+
+} // namespace
 
 bool KVUI::notifyChatWindows(Notification& msg)
 {
-    // The buttons that open a conversation belong to the contact rows and the
+    // The buttons that open a conversation belong to the contact page and the
     // record rows, which pass them on to openCahtDialog.
     Q_UNUSED(msg);
     return false;
@@ -19,10 +38,58 @@ int KVUI::isOpenJudgeByphone(const QString& phone) const
     return -1;
 }
 
-// The chat window comes with the conversations; until then nothing opens.
 void KVUI::openCahtDialog(const QString& phone)
 {
-    Q_UNUSED(phone);
+    const int index = isOpenJudgeByphone(phone);
+    if (index >= 0) {
+        if (KVDialog* window = m_chatWindows[index].window)
+            window->BringToFront();
+        return;
+    }
+    openChatWindow(phone, true);
+}
+
+std::array<bool, KVUI::kChatWindows> KVUI::busyChatWindows() const
+{
+    std::array<bool, kChatWindows> busy{};
+    for (int index = 0; index < kChatWindows; ++index)
+        busy[index] = !m_chatWindows[index].peer.isEmpty();
+    return busy;
+}
+
+// The window's index is also its bridge entry, chosen free in both tables
+// (or the entry that already holds the peer's texts), so that a text from
+// someone else can never land in this window and no reply goes astray.
+int KVUI::openChatWindow(const QString& phone, bool activate)
+{
+    if (phone.isEmpty())
+        return -1;
+    const int index = linphoneOpenChatEntry(phone, busyChatWindows());
+    if (index < 0) {
+        showMessage(nullptr, QStringLiteral("最多能同时打开15个聊天窗口！"));
+        return -1;
+    }
+    const QString name = GetNameByPhoneNumber(phone);
+    const QString title = QStringLiteral("与%1聊天").arg(name.isEmpty() ? phone : name);
+    auto* window = new KVDialog(*this, title, phone, unsigned(index));
+    if (!window->Create(nullptr, title, 0, 600, 450, 0)) {
+        delete window;
+        linphoneDestroyChatRoom(index);
+        return -1;
+    }
+    m_lastChatPosition = nextChatPosition();
+    window->MoveWindow(m_lastChatPosition.x(), m_lastChatPosition.y());
+    window->ShowWindow(true, activate);
+    m_chatWindows[index] = ChatWindowEntry{phone, window, unsigned(index)};
+    return index;
+}
+
+QPoint KVUI::nextChatPosition() const
+{
+    const QPoint last = m_lastChatPosition;
+    if (last.x() != 0 && last.y() != 0 && last.x() <= kCascadeRight && last.y() <= kCascadeBottom)
+        return last + QPoint(kCascadeStep, kCascadeStep);
+    return kFirstChatPosition;
 }
 
 void KVUI::closeCahtDialog(unsigned slot)
@@ -35,11 +102,55 @@ void KVUI::closeCahtDialog(unsigned slot)
     }
 }
 
-// Received texts are shown by the chat windows; until they exist nothing is
-// shown.
 void KVUI::receiveDialogMsg(unsigned slot, const QString& phone, const QString& text)
 {
-    Q_UNUSED(slot);
-    Q_UNUSED(phone);
-    Q_UNUSED(text);
+    Q_UNUSED(slot); // the window is found by its peer: the slot may be stale
+    if (phone.isEmpty() || text.isEmpty())
+        return;
+    QString name = GetNameByPhoneNumber(phone);
+    if (name.isEmpty())
+        name = phone;
+    int index = isOpenJudgeByphone(phone);
+    if (index < 0)
+        index = openChatWindow(phone, false);
+    if (index >= 0 && m_chatWindows[index].window)
+        m_chatWindows[index].window->appendMessage(name, text);
+    playSound(QStringLiteral("sound/msg.wav"));
+    if (!m_windowShown || !isVisible() || isMinimized())
+        announceUnreadText(name, text);
+    linphoneReleaseIdleChatEntries(busyChatWindows());
+}
+
+// With the main window out of sight, a text is also announced on the desktop
+// and counted on the tray icon.
+void KVUI::announceUnreadText(const QString& sender, const QString& text)
+{
+    if (!m_tray)
+        return;
+    ++m_unreadTexts;
+    showTrayTip();
+    m_tray->systemTrayIcon().showMessage(sender, text, QSystemTrayIcon::Information);
+}
+
+void KVUI::chatTextsSeen()
+{
+    if (m_unreadTexts == 0 || !m_tray)
+        return;
+    m_unreadTexts = 0;
+    showTrayTip();
+}
+
+void KVUI::takePendingTexts()
+{
+    QList<std::tuple<unsigned, QString, QString>> texts;
+    {
+        std::lock_guard lock(sipLock);
+        for (int index = 0; index < kChatEntryCount; ++index) {
+            ChatEntry& entry = chatEntries[size_t(index)];
+            if (!entry.pendingText.isEmpty())
+                texts.append({unsigned(index), entry.peer, std::exchange(entry.pendingText, {})});
+        }
+    }
+    for (const auto& [slot, peer, text] : texts)
+        receiveDialogMsg(slot, peer, text);
 }

@@ -7,7 +7,9 @@
 #include "instance_pipe.h"
 #include "main_window_hooks.h"
 #include "message_box.h"
+#include "missed_call_counter.h"
 #include "option_ui.h"
+#include "program_version.h"
 #include "service_url.h"
 #include "settings.h"
 #include "shell.h"
@@ -22,7 +24,7 @@ KVUI* mainWindow = nullptr;
 
 namespace {
 
-const QString kTitle = QStringLiteral("Kelvox网络电话1.8");
+const QString kTitle = QStringLiteral("Kelvox网络电话") + QLatin1String(kProgramVersion);
 
 enum TrayCommand
 {
@@ -217,6 +219,16 @@ void KVUI::toggleFromTray()
     }
 }
 
+void KVUI::showTrayTip()
+{
+    QString tip = kTitle;
+    if (m_missedCalls && m_missedCalls->count() > 0)
+        tip += QStringLiteral("\n未接来电：%1").arg(m_missedCalls->count());
+    if (m_unreadTexts > 0)
+        tip += QStringLiteral("\n未读消息：%1").arg(m_unreadTexts);
+    m_tray->systemTrayIcon().setToolTip(tip);
+}
+
 void KVUI::showTrayMenu()
 {
     activateWindow();
@@ -249,12 +261,9 @@ void KVUI::openMeun(const QString& tabName)
     m_menuOpen = true;
     const auto& open = mainWindowHooks().openAccountMenu;
     m_menuWindow = open ? open(*this, tabName) : nullptr;
-    if (m_menuWindow)
-        return;
-    // The account menu window comes with its own page set; until then the
-    // user is told so, and the menu counts as closed again afterwards.
-    showMessage(this, QStringLiteral("设置菜单即将开放，敬请期待"));
-    menuClosed();
+    // A menu that could not be made leaves the next click free to try again.
+    if (!m_menuWindow)
+        menuClosed();
 }
 
 void KVUI::menuClosed()

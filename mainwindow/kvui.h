@@ -3,10 +3,13 @@
 #include "account_record.h"
 #include "balance_info.h"
 #include "call_line.h"
+#include "call_record.h"
 #include "chat_window_entry.h"
+#include "contact_entry.h"
 #include "window_impl_base.h"
 #include "worker_task.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPoint>
 #include <QPointer>
@@ -14,11 +17,14 @@
 #include <array>
 
 class CButtonUI;
+class CContainerUI;
 class CControlUI;
 class CEditUI;
+class CListContainerElementUI;
 class CListUI;
 class COptionUI;
 class CTabLayoutUI;
+class MissedCallCounter;
 class TrayIcon;
 
 // The main window: dial pad and call panel, contact book, call records and
@@ -85,12 +91,23 @@ public:
     // The contact name of a number, or empty; fetches the book when the list
     // is still empty.
     QString GetNameByPhoneNumber(const QString& number);
+    // What the contact dialog reports: a contact the service added, one it
+    // changed (found by its id), and the dialog's end.
+    void contactAdded(const ContactEntry& entry);
+    void updateContactItem(const QString& id, const QString& username, const QString& phone);
+    void contactDialogClosed();
 
     // Chat windows (chat_windows.cpp).
     int isOpenJudgeByphone(const QString& phone) const;
     void openCahtDialog(const QString& phone);
     void closeCahtDialog(unsigned slot);
     void receiveDialogMsg(unsigned slot, const QString& phone, const QString& text);
+    // Takes the texts the engine received, under sipLock, and hands each to
+    // receiveDialogMsg; the call poll runs it every tick.
+    void takePendingTexts();
+    // A chat window was activated: the user has seen what came in.
+    void chatTextsSeen();
+    int unreadTexts() const { return m_unreadTexts; }
 
     // Balance, user type and number location (balance.cpp).
     void updateRemainderMoney(const QString& answer);
@@ -105,6 +122,9 @@ private:
     void hideToTray();
     void toggleFromTray();
     void showTrayMenu();
+    // The tray tooltip: the title, with the calls missed and the texts unread
+    // while the window was out of sight.
+    void showTrayTip();
     void notifyFrame(Notification& msg);
     void showTab(int page);
     void showOffersPage();
@@ -118,13 +138,95 @@ private:
     bool notifyChatWindows(Notification& msg);
     bool notifyBalance(Notification& msg);
 
+    // Call control.
+    bool clickCallControl(const QString& name);
+    void sendKeyToAnsweredCall(const QString& key);
+    void sendPendingDtmf();
+    bool numberForMode(const QString& mode, QString& number, QString& name);
+    bool passesNumberChecks(const QString& number);
+    bool mayDial(const QString& number);
+    int freeOutgoingLine() const;
+    int lineOf(const QString& number) const;
+    void presentIncomingCall(const QString& number, const QString& name);
+    void countMissedCall();
+    void answerIncomingCall();
+    void setUpLine(int line, const QString& number, const QString& name);
+    void startLocationLookup(int line, const QString& number);
+    QList<COptionUI*> lineButtons() const;
+    COptionUI* lineButton(int line) const;
+    void addLineButton(int line);
+    void removeLineButton(int line);
+    void updateCallButton();
+    void selectCallLine(int line);
+    void showSelectedLine();
+    void showLineTexts(const QString& number, const QString& status, const QString& location,
+                       const CallDuration& duration);
+    void showCallPanel();
+    void hideCallPanel();
+    void hangUpSelectedLine();
+    void doHangUp(int line, const QString& endText);
+    void finishLine(int line, const QString& endText);
+    void recordCall(int line, const CallLine& ended, const QString& timeLen,
+                    const QString& endText);
+    void endOfLastCall(const CallLine& ended, const CallDuration& duration, const QString& endText);
+    void releaseSlot(int line);
+    void isCalltingTimer();
+    void listenForBridgeState();
+    std::array<QString, kCallLines> takeStateTexts();
+    void actOnStateText(int line, const QString& text);
+    CallDuration lineDuration(int line) const;
+    void dialback(const QString& number);
+
     // Call records.
     void addCallRecordList();
+    bool clickCallRecords(const QString& name, CControlUI* sender);
+    void showRecordsTab();
+    void appendCallRecord(const QString& calledUser, const QString& phone, const QString& timeLen,
+                          const QString& calledType, const QString& state, const QString& path,
+                          int index);
+    void refreshCalledList();
+    void updateCalledList(const QString& filter);
+    void addcalledRecord(const CallRecord& record, int row, bool node);
+    void fillNodeRow(CListContainerElementUI* element, CContainerUI* holder,
+                     const CallRecord& header);
+    void fillRecordRow(CListContainerElementUI* element, CContainerUI* holder,
+                       const CallRecord& record, int row);
+    void calledListNodeOC(int row);
+    void doSelectCalledListItemValue(CListContainerElementUI* row);
+    void doDeleteCalledListItem();
+    void removeAllCalledRecords();
+    void deleteCalledLogFristElement();
 
     // Contact book.
     void addContactList();
+    void addContactSearch(CContainerUI* holder);
+    bool clickContactBook(const QString& name);
+    void actOnSelectedContact(const QString& button);
+    void startContactFetch();
+    void addPendingContacts();
+    void addContactItem(const ContactEntry& entry);
+    QList<CListContainerElementUI*> contactRows() const;
+    int contactRowById(const QString& id) const;
+    void doSelectContactList();
+    void editContactList();
+    void openAddressDialog(const QString& mode);
+    void deleteContactList();
+    void contactDeleted(const QString& id, const QString& answer);
+    void selectContactAfterRemoval();
+    void filterContacts(const QString& text);
+    void prepareContactSearch();
+
+    // Chat windows.
+    int openChatWindow(const QString& phone, bool activate);
+    std::array<bool, kChatWindows> busyChatWindows() const;
+    QPoint nextChatPosition() const;
+    void announceUnreadText(const QString& sender, const QString& text);
 
     // Balance.
+    void applyBalanceAnswer(const QString& answer);
+    void applyPackage(const QString& package, const QString& monthLeftTime);
+    void showLowBalanceHint(bool packageMinutesLeft);
+    void showAccountWarning(const QString& text);
     void showUserType();
 
     // Frame state.
@@ -142,6 +244,16 @@ private:
     QString m_currentNumber;
     QString m_currentName;
     QString m_lastNumber;
+    // Started at a line's first "Call answered": the call time counts from it.
+    std::array<QElapsedTimer, kCallLines> m_answeredClock;
+    // The incoming-call text the poll took for doCall("6").
+    QString m_incomingStateText;
+    bool m_pollRunning = false;
+    bool m_listensForBridgeState = false;
+    // Keys still to send as DTMF, with their line; the first one is on its way.
+    QList<std::pair<int, char>> m_pendingDtmf;
+    bool m_dialbackRunning = false;
+    MissedCallCounter* m_missedCalls = nullptr; // made at the first missed call
 
     // Call-record state.
     QString m_callRecordPath;
@@ -149,6 +261,8 @@ private:
     int m_selectedRecord = -1;
     QString m_selectedRecordPhone;
     QString m_selectedRecordName;
+    // Per group of the record list: its node row, then its record rows.
+    QList<QList<int>> m_groupRows;
 
     // Contact selection.
     int m_mailListSelectIndex = -1;
@@ -156,13 +270,21 @@ private:
     QString m_selectedContactPhone;
     QString m_selectedContactId;
     bool m_contactDialogOpen = false;
+    bool m_contactsFetching = false;
+    QStringList m_pendingContactRecords; // fetched, not yet rows
+    QElapsedTimer m_lastContactFetch;
+    CEditUI* m_contactSearch = nullptr;
 
     // Chat windows, and where the last one opened.
     std::array<ChatWindowEntry, kChatWindows> m_chatWindows;
     QPoint m_lastChatPosition;
+    // Texts received while the main window was out of sight, counted on the
+    // tray icon's tooltip until a chat window is looked at.
+    int m_unreadTexts = 0;
 
     // Balance.
     BalanceInfo m_balance;
+    bool m_accountWarningOpen = false; // an expired or frozen box is shown
 
     // Controls, looked up once at start-up.
     CControlUI* m_callStatus = nullptr;

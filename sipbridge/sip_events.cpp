@@ -5,6 +5,7 @@
 #include "pump_tasks.h"
 #include "sip_core.h"
 #include "sip_text.h"
+#include "state_wake_up.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -72,6 +73,13 @@ void takeIncomingCall(LinphoneCall* call, const char* remote)
     localConference().watchIncoming(call);
 }
 
+// The states whose handling writes a slot's state text.
+bool writesStateText(LinphoneCallState state)
+{
+    return state == LinphoneCallIncomingReceived || state == LinphoneCallOutgoingRinging ||
+           state == LinphoneCallConnected || state == LinphoneCallError || state == LinphoneCallEnd;
+}
+
 void onCallStateChanged(LinphoneCore* /*core*/, LinphoneCall* call, LinphoneCallState state,
                         const char* /*message*/)
 {
@@ -121,6 +129,8 @@ void onCallStateChanged(LinphoneCore* /*core*/, LinphoneCall* call, LinphoneCall
         break;
     }
     ortp_free(remote);
+    if (writesStateText(state))
+        wakeUpStateReader();
 }
 
 // The number between the first "sip:" and the "@" after it, cut to 30 bytes.
@@ -172,6 +182,7 @@ void onTextReceived(LinphoneCore* /*core*/, LinphoneChatRoom* room, const Linpho
     }
     entry->pendingText = fromAnsi(text);
     entry->peer = peer;
+    wakeUpStateReader();
     if (entry->room != room) {
         linphone_chat_room_ref(room);
         if (entry->room) {

@@ -7,14 +7,31 @@
 #include "sip_events.h"
 #include "sip_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <linphone/core.h>
+#include <string_view>
 
 namespace {
 
 constexpr int kAddressBytes = 128;
 constexpr int kRegistrationSeconds = 180;
 constexpr int kOutgoingSlots = 6;
+
+bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Dialled numbers: digits and the dial pad's "*" and "#", nothing that could
+// change the address the engine completes.
+bool isDialable(const char* number)
+{
+    const std::string_view text(number ? number : "");
+    return !text.empty() && std::all_of(text.cbegin(), text.cend(), [](char c) {
+        return isAsciiDigit(c) || c == '*' || c == '#';
+    });
+}
 
 bool isChatIndex(int index)
 {
@@ -83,6 +100,9 @@ void releaseRoom(int index)
     ChatEntry& entry = chatEntries[size_t(index)];
     LinphoneChatRoom* room = entry.room;
     entry = ChatEntry{};
+    if (!room) {
+        return;
+    }
     bool shared = false;
     for (const ChatEntry& other : chatEntries) {
         shared = shared || other.room == room;
@@ -98,6 +118,9 @@ void releaseRoom(int index)
 
 QByteArray sipAddressOf(const QByteArray& user)
 {
+    if (user.isEmpty() || !std::all_of(user.cbegin(), user.cend(), isAsciiDigit)) {
+        return {};
+    }
     const Endpoints& endpoints = Endpoints::installed();
     char address[kAddressBytes];
     std::snprintf(address, sizeof address, "sip:%s@%s:%d", user.constData(),
@@ -112,6 +135,9 @@ void linphoneRegister(const char* userName, const char* password, bool accountCh
     }
     std::lock_guard lock(sipLock);
     const QByteArray address = sipAddressOf(userName);
+    if (address.isEmpty()) {
+        return;
+    }
     LinphoneAddress* parsed = linphone_address_new(address.constData());
     if (!restoredFromFile(parsed, accountChanged)) {
         if (parsed) {
@@ -153,7 +179,7 @@ bool linphoneIsRegistered()
 
 void linphoneCall(int slot, const char* number)
 {
-    if (slot < 0 || slot >= kOutgoingSlots || !sipCore) {
+    if (slot < 0 || slot >= kOutgoingSlots || !isDialable(number) || !sipCore) {
         return;
     }
     std::lock_guard lock(sipLock);
@@ -197,46 +223,112 @@ void linphoneEndCall(int slot)
     callSlots[size_t(slot)] = nullptr;
 }
 
-void linphoneCreateChatRoom(int index, const QString& peer)
+void linphoneSendDtmf(int slot, char key)
 {
-    if (!isChatIndex(index) || !sipCore) {
+    if (slot < 0 || slot >= kCallSlotCount || !sipCore) {
         return;
     }
     std::lock_guard lock(sipLock);
-    ChatEntry& entry = chatEntries[size_t(index)];
-    if (entry.peer == peer || entry.room) {
+    if (LinphoneCall* call = callSlots[size_t(slot)]) {
+        linphone_call_send_dtmf(call, key);
+    }
+}
+
+namespace {
+
+// The caller holds sipLock. A room that could not be made before is tried
+// again; a room of another peer is left alone.
+void openRoom(ChatEntry& entry, const QString& peer)
+{
+    if (entry.room) {
         return;
     }
-    const QByteArray address = sipAddressOf(peer.toUtf8());
     entry.pendingText.clear();
     entry.peer = peer;
-    entry.room = linphone_core_get_chat_room_from_uri(sipCore, address.constData());
+    const QByteArray address = sipAddressOf(peer.toUtf8());
+    if (sipCore && !address.isEmpty()) {
+        entry.room = linphone_core_get_chat_room_from_uri(sipCore, address.constData());
+    }
     if (entry.room) {
         linphone_chat_room_ref(entry.room);
     }
 }
 
-void linphoneDestroyChatRoom(int index)
+int chatEntryIndexFor(const QString& peer, const std::array<bool, kChatEntryCount>& windowBusy)
 {
-    if (!isChatIndex(index) || !sipCore) {
+    for (int index = 0; index < kChatEntryCount; ++index) {
+        if (!windowBusy[size_t(index)] && chatEntries[size_t(index)].peer == peer) {
+            return index;
+        }
+    }
+    for (int index = 0; index < kChatEntryCount; ++index) {
+        if (!windowBusy[size_t(index)] && chatEntries[size_t(index)].peer.isEmpty()) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+void linphoneCreateChatRoom(int index, const QString& peer)
+{
+    if (!isChatIndex(index) || peer.isEmpty()) {
         return;
     }
     std::lock_guard lock(sipLock);
-    if (chatEntries[size_t(index)].room) {
-        releaseRoom(index);
+    ChatEntry& entry = chatEntries[size_t(index)];
+    if (entry.room || (!entry.peer.isEmpty() && entry.peer != peer)) {
+        return;
+    }
+    openRoom(entry, peer);
+}
+
+int linphoneOpenChatEntry(const QString& peer, const std::array<bool, kChatEntryCount>& windowBusy)
+{
+    if (peer.isEmpty()) {
+        return -1;
+    }
+    std::lock_guard lock(sipLock);
+    const int index = chatEntryIndexFor(peer, windowBusy);
+    if (index >= 0) {
+        openRoom(chatEntries[size_t(index)], peer);
+    }
+    return index;
+}
+
+void linphoneReleaseIdleChatEntries(const std::array<bool, kChatEntryCount>& windowBusy)
+{
+    std::lock_guard lock(sipLock);
+    for (int index = 0; index < kChatEntryCount; ++index) {
+        const ChatEntry& entry = chatEntries[size_t(index)];
+        if (!windowBusy[size_t(index)] && !entry.peer.isEmpty() && entry.pendingText.isEmpty()) {
+            releaseRoom(index);
+        }
     }
 }
 
-void linphoneSendMessage(int index, const QString& text)
+void linphoneDestroyChatRoom(int index)
+{
+    if (!isChatIndex(index)) {
+        return;
+    }
+    std::lock_guard lock(sipLock);
+    releaseRoom(index);
+}
+
+bool linphoneSendMessage(int index, const QString& text)
 {
     if (!isChatIndex(index) || text.isEmpty() || !sipCore) {
-        return;
+        return false;
     }
     std::lock_guard lock(sipLock);
     LinphoneChatRoom* room = chatEntries[size_t(index)].room;
     char utf8[kChatTextBytes + 1] = {};
     // A text too long to carry is not sent at all rather than sent empty.
-    if (room && ansiToUtf8(toAnsi(text).constData(), utf8) > 1) {
-        linphone_chat_room_send_message(room, utf8);
+    if (!room || ansiToUtf8(toAnsi(text).constData(), utf8) <= 1) {
+        return false;
     }
+    linphone_chat_room_send_message(room, utf8);
+    return true;
 }

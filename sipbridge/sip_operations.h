@@ -1,6 +1,9 @@
 #pragma once
 
+#include "sip_core.h"
+
 #include <QString>
+#include <array>
 
 // What the windows ask of the SIP engine. Each returns at once; the outcome
 // reaches the windows through the slots and chat entries the handlers fill.
@@ -19,10 +22,23 @@ void linphoneCall(int slot, const char* number);
 void linphoneAcceptCall();
 // Ends the call of a slot at once.
 void linphoneEndCall(int slot);
+// Sends a dial-pad key ("0"-"9", "*", "#") as a DTMF tone in the slot's call.
+void linphoneSendDtmf(int slot, char key);
 
 void linphoneCreateChatRoom(int index, const QString& peer);
 void linphoneDestroyChatRoom(int index);
-void linphoneSendMessage(int index, const QString& text);
+// Sends the text in the entry's room; false when it could not go out (no
+// room, or the text does not fit a message).
+bool linphoneSendMessage(int index, const QString& text);
 
-// "sip:<user>@<SipServer host>:<port>", at most 127 characters.
+// Opens the conversation with peer at an entry that is free in the bridge
+// and has no window (windowBusy), or at the entry already holding peer, all
+// under one hold of the lock, so that a text arriving meanwhile cannot take
+// it. Returns the index, or -1 when every entry is in use.
+int linphoneOpenChatEntry(const QString& peer, const std::array<bool, kChatEntryCount>& windowBusy);
+// Frees the entries with no window and no text waiting for the windows.
+void linphoneReleaseIdleChatEntries(const std::array<bool, kChatEntryCount>& windowBusy);
+
+// "sip:<user>@<SipServer host>:<port>", at most 127 characters; empty unless
+// user is all digits, so no number can change the address.
 QByteArray sipAddressOf(const QByteArray& user);

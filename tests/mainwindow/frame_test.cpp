@@ -7,6 +7,7 @@
 #include "gui_test_kit.h"
 #include "instance_pipe.h"
 #include "kvui.h"
+#include "main_window_session.h"
 #include "list_ui.h"
 #include "login_win.h"
 #include "main_window_hooks.h"
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using session::openMainWindow;
 
 TestInstallation* installation = nullptr;
 
@@ -56,19 +59,6 @@ protected:
 
     void TearDown() override { gui::deleteAllWindows(); }
 
-    // The main window as the login window leaves it for a demo subscriber.
-    KVUI& openMainWindow(const QString& phone, const QString& uid)
-    {
-        mainWindow = new KVUI;
-        AccountRecord& account = mainWindow->accountRecord();
-        account.phone = phone;
-        account.uid = uid;
-        account.password = QStringLiteral("123456");
-        account.sign = makeSign(uid + account.salt);
-        EXPECT_TRUE(mainWindow->Create(nullptr, QStringLiteral("Kelvox网络电话"), 0, 0, 300, 550));
-        EXPECT_TRUE(gui::showAndWait(*mainWindow));
-        return *mainWindow;
-    }
 
     KVUI& openDemoWindow() { return openMainWindow("13800000001", "100001"); }
 

@@ -292,7 +292,9 @@ TEST_F(AccountApiTest, ChangeOfPasswordCountsForSipAtOnce)
                   {
                       {"wrong old password", change(kOther, "654321", "abcdef"), "-2"},
                       {"too short", change(kOther, kDemoPassword, "abcd"), "-3"},
-                      {"with a comma", change(kOther, kDemoPassword, "abc,def"), "-3"},
+                      // Would split the client's "config.conf".
+                      {"comma", change(kOther, kDemoPassword, "abc,def"), "-3"},
+                      {"equals sign", change(kOther, kDemoPassword, "abc=def"), "-3"},
                       {"unknown number", change("13999999999", kDemoPassword, "abcdef"), "-4"},
                       {"wrong signature",
                        {{"phone", kOther},

@@ -5,6 +5,7 @@
 #include "sip_test_support.h"
 
 #include <QCoreApplication>
+#include <array>
 #include <gtest/gtest.h>
 #include <linphone/core.h>
 #include <memory>
@@ -298,6 +299,58 @@ TEST_F(SipBridgeTest, SixteenthConversationIsLost)
         EXPECT_NE(chatEntry(i).peer, farEnd.number());
     }
 }
+// A conversation opens at an entry free in the bridge and in the windows:
+// a text waiting from R keeps its entry, and P's replies never use R's room.
+TEST_F(SipBridgeTest, OpeningAChatNeverTakesTheEntryOfAWaitingText)
+{
+    const SipAccount softphone = TestSipServer::addAccount();
+    registerSoftphone(softphone);
+    FarEnd r(TestSipServer::addAccount());
+    FarEnd p(TestSipServer::addAccount());
+
+    r.command("send " + softphone.number + " 来自R");
+    ASSERT_TRUE(waitUntil([] { return entryWithPendingText() >= 0; }));
+    const int entryOfR = entryWithPendingText();
+    std::array<bool, kChatEntryCount> windowBusy{};
+    windowBusy[1] = true;
+    const int entryOfP = linphoneOpenChatEntry(p.number(), windowBusy);
+    EXPECT_NE(entryOfP, entryOfR);
+    EXPECT_NE(entryOfP, 1);
+    EXPECT_EQ(chatEntry(entryOfP).peer, p.number());
+    EXPECT_EQ(chatEntry(entryOfR).peer, r.number());
+    // R's window opens on the entry that holds R's text.
+    EXPECT_EQ(linphoneOpenChatEntry(r.number(), windowBusy), entryOfR);
+    EXPECT_EQ(takePendingText(entryOfR), "来自R");
+
+    EXPECT_TRUE(linphoneSendMessage(entryOfP, "给P"));
+    EXPECT_TRUE(p.waitFor("message ").endsWith(" 给P"));
+    EXPECT_FALSE(r.saw("message "));
+
+    // Entries without a window and without a waiting text are freed.
+    windowBusy.fill(false);
+    windowBusy[size_t(entryOfP)] = true;
+    linphoneReleaseIdleChatEntries(windowBusy);
+    EXPECT_TRUE(chatEntry(entryOfR).peer.isEmpty());
+    EXPECT_EQ(chatEntry(entryOfP).peer, p.number());
+    linphoneDestroyChatRoom(entryOfP);
+}
+
+// Numbers from contacts, records or the network are never spliced into an
+// address: anything but digits gives no room, no call and no text sent.
+TEST_F(SipBridgeTest, AddressesAreBuiltOnlyFromDigits)
+{
+    registerSoftphone(TestSipServer::addAccount());
+    for (const char* number : {"1@evil.example", "1;transport=tcp", "1>x", "../x"}) {
+        EXPECT_TRUE(sipAddressOf(number).isEmpty()) << number;
+        linphoneCreateChatRoom(0, number);
+        EXPECT_EQ(chatEntry(0).room, nullptr) << number;
+        EXPECT_FALSE(linphoneSendMessage(0, "hi")) << number;
+        linphoneDestroyChatRoom(0);
+        linphoneCall(0, number);
+        EXPECT_EQ(slotCall(0), nullptr) << number;
+    }
+}
+
 int conferenceSize()
 {
     std::lock_guard lock(sipLock);

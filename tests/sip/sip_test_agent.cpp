@@ -7,7 +7,7 @@
 // Commands: call NUMBER | answer | decline CODE | hangup | send NUMBER TEXT | quit
 // Events:   registered | registration-failed | state NAME REASON |
 //           incoming ADDRESS | message FROM TEXT | sent DELIVERY-STATE |
-//           conference PARTICIPANTS
+//           conference PARTICIPANTS | dtmf DIGIT
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -70,6 +70,11 @@ void onCallState(LinphoneCore*, LinphoneCall* call, LinphoneCallState state, con
          std::to_string(int(linphone_call_get_reason(call))));
 }
 
+void onDtmf(LinphoneCore*, LinphoneCall*, int digit)
+{
+    emit(std::string("dtmf ") + char(digit));
+}
+
 void onText(LinphoneCore*, LinphoneChatRoom*, const LinphoneAddress* from, const char* message)
 {
     char* sender = linphone_address_as_string(from);
@@ -120,6 +125,7 @@ void createCore()
     static LinphoneCoreVTable events{};
     events.registration_state_changed = onRegistration;
     events.call_state_changed = onCallState;
+    events.dtmf_received = onDtmf;
     events.text_received = onText;
     linphone_logging_service_set_log_level_mask(linphone_logging_service_get(), 0);
     const std::string rc = agent.folder + "/agentrc";

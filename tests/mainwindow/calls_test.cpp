@@ -1,0 +1,409 @@
+// Calls in the main window against the local service with its SIP server and
+// telephone-network simulator: outgoing calls of every outcome, an incoming
+// call from a second subscriber, dial-back, six lines, and the incoming line
+// fed texts as the engine bridge writes them.
+#include "button_ui.h"
+#include "local_service.h"
+#include "main_window_session.h"
+#include "option_ui.h"
+#include "sip_agent.h"
+#include "sip_core.h"
+#include "sip_operations.h"
+#include "test_installation.h"
+#include "text_file.h"
+#include "tray_icon.h"
+
+#include <QRegularExpression>
+#include <memory>
+
+namespace {
+
+LocalService* service = nullptr;
+TestInstallation* installation = nullptr;
+
+class CallsEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        service = new LocalService(LocalService::Parts::WithSip);
+        installation = new TestInstallation(service->serversConf());
+        ASSERT_EQ(linphoneInit(), 0);
+    }
+    void TearDown() override
+    {
+        linphoneUninit(0);
+        delete installation;
+        delete service;
+    }
+};
+
+const auto* const environment = testing::AddGlobalTestEnvironment(new CallsEnvironment);
+
+const QString kDemo = QStringLiteral("13800000001");
+
+class CallsTest : public testing::Test
+{
+protected:
+    void SetUp() override { installation->clearSettings(); }
+
+    void TearDown() override
+    {
+        for (int line = 0; line < KVUI::kCallLines && m_window && hangupEnabled(); ++line)
+            gui::click(*m_window, QStringLiteral("hangupBtn"));
+        gui::deleteAllWindows();
+        linphoneUnregister();
+    }
+
+    // The subscriber's main window, registered for SIP.
+    KVUI& open(const QString& phone = kDemo, const QString& uid = QStringLiteral("100001"))
+    {
+        m_window = &session::openMainWindow(phone, uid);
+        linphoneRegister(phone.toUtf8().constData(), "123456", true);
+        EXPECT_TRUE(gui::waitUntil([] { return linphoneIsRegistered(); }, 10000));
+        return *m_window;
+    }
+
+    void dial(const QString& number)
+    {
+        gui::control(*m_window, QStringLiteral("input_phoneText"))->SetText(number);
+        gui::click(*m_window, QStringLiteral("CalledBtn"));
+    }
+
+    QString text(const QString& name) { return gui::control(*m_window, name)->GetText(); }
+    bool showsStatus(const QString& status, int timeoutMs = 10000)
+    {
+        return gui::waitForText(*m_window, QStringLiteral("callstatus"), status, timeoutMs);
+    }
+    bool isVisible(const QString& name) { return gui::control(*m_window, name)->IsVisible(); }
+    bool hangupEnabled()
+    {
+        return gui::control(*m_window, QStringLiteral("hangupBtn"))->IsEnabled();
+    }
+    bool callEnabled() { return gui::control(*m_window, QStringLiteral("CalledBtn"))->IsEnabled(); }
+
+    QStringList lineButtonTexts()
+    {
+        QStringList texts;
+        for (COptionUI* button :
+             m_window->paintManager().GetOptionGroup(QStringLiteral("callingoption")))
+            texts.append(button->GetText());
+        return texts;
+    }
+
+    QList<CallRecord> records(const QString& phone = kDemo)
+    {
+        return session::recordFile(phone).records();
+    }
+    bool waitForRecords(int count, const QString& phone = kDemo)
+    {
+        return gui::waitUntil([&] { return records(phone).size() == count; }, 15000);
+    }
+
+    KVUI* m_window = nullptr;
+    gui::MessageBoxes m_boxes;
+};
+
+TEST_F(CallsTest, CallAnsweredByTheNetworkIsTimedAndRecorded)
+{
+    KVUI& window = open();
+    dial(QStringLiteral("02000000005")); // answers after 2 s, hangs up 5 s later
+    EXPECT_EQ(text(QStringLiteral("callstatus")), QStringLiteral("正在呼叫..."));
+    EXPECT_EQ(text(QStringLiteral("calledUserName")), QStringLiteral("02000000005"));
+    EXPECT_EQ(text(QStringLiteral("input_phoneText")), QString());
+    EXPECT_EQ(lineButtonTexts(), QStringList{QStringLiteral("通话1")});
+    EXPECT_TRUE(hangupEnabled());
+    EXPECT_TRUE(isVisible(QStringLiteral("calledTimer_Container")));
+    EXPECT_FALSE(isVisible(QStringLiteral("ad_layout")));
+    EXPECT_TRUE(showsStatus(QStringLiteral("响铃")));
+    EXPECT_TRUE(showsStatus(QStringLiteral("通话中")));
+    EXPECT_TRUE(gui::waitForText(window, QStringLiteral("calledTimer_s"), QStringLiteral("02")));
+    EXPECT_EQ(text(QStringLiteral("calledTimer_m")), QStringLiteral("00"));
+
+    // The far end hangs up: the panel shows how the call ended, then goes.
+    EXPECT_TRUE(showsStatus(QStringLiteral("通话结束")));
+    EXPECT_FALSE(hangupEnabled());
+    ASSERT_TRUE(waitForRecords(1));
+    const CallRecord record = records().first();
+    EXPECT_EQ(record.phone, QStringLiteral("02000000005"));
+    EXPECT_EQ(record.calledType, QStringLiteral("callOut"));
+    EXPECT_EQ(record.state, QStringLiteral("Call terminated"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[4-6]秒$")).match(record.timeLen).hasMatch())
+        << record.timeLen.toStdString();
+    EXPECT_EQ(record.index, window.calledListIndex());
+    EXPECT_TRUE(gui::waitUntil([&] { return isVisible(QStringLiteral("ad_layout")); }));
+    EXPECT_FALSE(isVisible(QStringLiteral("showCallInfoLayout")));
+    EXPECT_EQ(session::rowTexts(window).first(), QStringLiteral("02000000005(1)"));
+}
+
+// A full list loses its oldest record at each hang-up.
+TEST_F(CallsTest, BusyAndUnansweredCallsAreRecordedAndTheListTrimmed)
+{
+    for (int index = 1; index <= 350; ++index)
+        session::recordFile(kDemo).append(
+            session::record(QStringLiteral("02000000077"), index, QStringLiteral("callOut"), {}));
+    open();
+    dial(QStringLiteral("02000000003"));
+    EXPECT_TRUE(showsStatus(QStringLiteral("呼叫失败")));
+    ASSERT_TRUE(gui::waitUntil([&] { return records().last().phone == "02000000003"; }));
+    EXPECT_EQ(records().last().state, QStringLiteral("Call failed"));
+    EXPECT_EQ(records().last().timeLen, QString());
+    EXPECT_EQ(records().first().index, 2);
+
+    dial(QStringLiteral("02000000004"));
+    EXPECT_TRUE(showsStatus(QStringLiteral("响铃")));
+    gui::click(*m_window, QStringLiteral("changUserBtn"));
+    ASSERT_TRUE(m_boxes.waitFor(1));
+    EXPECT_EQ(m_boxes.last().text, QStringLiteral("正在通话中，无法切换"));
+    gui::click(*m_window, QStringLiteral("hangupBtn"));
+    EXPECT_FALSE(isVisible(QStringLiteral("showCallInfoLayout")));
+    EXPECT_EQ(records().last().phone, QStringLiteral("02000000004"));
+    EXPECT_EQ(records().last().state, QString());
+    EXPECT_EQ(records().last().timeLen, QString());
+    EXPECT_EQ(records().first().index, 3);
+
+    // Redial takes the last number.
+    gui::click(*m_window, QStringLiteral("reCallBtn"));
+    EXPECT_EQ(text(QStringLiteral("calledUserName")), QStringLiteral("02000000004"));
+    EXPECT_EQ(text(QStringLiteral("callstatus")), QStringLiteral("正在呼叫..."));
+}
+
+TEST_F(CallsTest, TypedNumbersAreCheckedBeforeAnythingIsDialled)
+{
+    session::openMainWindow(kDemo, QStringLiteral("100001"));
+    m_window = mainWindow;
+    // Nothing to redial yet.
+    gui::click(*m_window, QStringLiteral("reCallBtn"));
+    EXPECT_TRUE(m_boxes.shown().isEmpty());
+    EXPECT_TRUE(lineButtonTexts().isEmpty());
+    struct Case
+    {
+        QString number;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("12345"), QStringLiteral("电话不能小于6位号码")},
+        {QString(23, u'1'), QStringLiteral("电话不能小于6位号码")},
+        {QStringLiteral("0200000*001"), QStringLiteral("拨打的电话号码有非法字符！请重新输入")},
+        {kDemo, QStringLiteral("不能拨打自己的号码！")},
+        {QLatin1Char('0') + kDemo, QStringLiteral("不能拨打自己的号码！")},
+        // Not registered: a dial-back is offered, and No leaves it there.
+        {QStringLiteral("02000000001"), QStringLiteral("网络链接失败，通过回拨方式拨打电话吗?")},
+    };
+    for (const Case& c : cases) {
+        const int before = m_boxes.shown().size();
+        dial(c.number);
+        ASSERT_TRUE(m_boxes.waitFor(before + 1)) << c.number.toStdString();
+        EXPECT_EQ(m_boxes.last().text, c.message) << c.number.toStdString();
+        EXPECT_EQ(m_boxes.last().owner, m_window);
+        EXPECT_TRUE(lineButtonTexts().isEmpty());
+    }
+    EXPECT_EQ(m_boxes.last().buttons, MessageButtons::YesNo);
+
+    // Yes asks the service to call back, which tells what it made of the
+    // number (here, a fixed-line number without its area code).
+    m_boxes.answerNext(MessageAnswer::Yes);
+    dial(QStringLiteral("0200001"));
+    EXPECT_FALSE(callEnabled());
+    ASSERT_TRUE(m_boxes.waitFor(cases.size() + 2, 10000));
+    EXPECT_EQ(m_boxes.last().text,
+              QStringLiteral("号码错误，请注意本地外地固定电话号码须加区号！"));
+    EXPECT_EQ(m_boxes.last().owner, nullptr);
+    EXPECT_TRUE(callEnabled());
+    EXPECT_TRUE(lineButtonTexts().isEmpty());
+}
+
+// A trial subscriber may only use dial-back; the service then rings the
+// softphone with the number asked for as the caller.
+TEST_F(CallsTest, TrialSubscriberDialsBackAndIsRungBack)
+{
+    KVUI& window = open(QStringLiteral("13800000003"), QStringLiteral("100003"));
+    ASSERT_TRUE(gui::waitForText(window, QStringLiteral("userNameLayout"),
+                                 QStringLiteral("13800000003体验用户")));
+    dial(QStringLiteral("02000000001"));
+    ASSERT_TRUE(m_boxes.waitFor(1));
+    EXPECT_EQ(m_boxes.last().text, QStringLiteral("您当前是体验用户，只能使用回拨功能！"));
+    EXPECT_FALSE(callEnabled());
+    ASSERT_TRUE(m_boxes.waitFor(2, 10000));
+    EXPECT_EQ(m_boxes.last().text, QStringLiteral("提交成功！"));
+    EXPECT_TRUE(callEnabled());
+
+    EXPECT_TRUE(showsStatus(QStringLiteral("来电.."), 20000));
+    EXPECT_EQ(text(QStringLiteral("calledUserName")), QStringLiteral("02000000001"));
+    EXPECT_TRUE(isVisible(QStringLiteral("answer_btn")));
+    gui::click(window, QStringLiteral("answer_btn"));
+    EXPECT_FALSE(isVisible(QStringLiteral("answer_btn")));
+    EXPECT_TRUE(showsStatus(QStringLiteral("通话中")));
+    gui::click(window, QStringLiteral("hangupBtn"));
+    ASSERT_EQ(records(QStringLiteral("13800000003")).size(), 1);
+    const CallRecord record = records(QStringLiteral("13800000003")).first();
+    EXPECT_EQ(record.phone, QStringLiteral("02000000001"));
+    EXPECT_EQ(record.calledType, QStringLiteral("callIn"));
+    EXPECT_EQ(record.state, QStringLiteral("answered"));
+}
+
+// Dialling while a call rings changes neither who is answered nor who is
+// recorded; the record then calls the caller back.
+TEST_F(CallsTest, IncomingCallIsAnsweredAndCalledBackFromItsRecord)
+{
+    KVUI& window = open();
+    SipAgent agent("13800000002", "123456", service->sipPort());
+    ASSERT_FALSE(agent.waitFor("registered").empty());
+    agent.command("call 13800000001");
+    ASSERT_TRUE(showsStatus(QStringLiteral("来电..")));
+    EXPECT_EQ(text(QStringLiteral("calledUserName")), QStringLiteral("13800000002"));
+    EXPECT_TRUE(isVisible(QStringLiteral("answer_btn")));
+
+    dial(QStringLiteral("02000000004"));
+    EXPECT_EQ(text(QStringLiteral("calledUserName")), QStringLiteral("02000000004"));
+    gui::click(window, QStringLiteral("answer_btn"));
+    EXPECT_EQ(text(QStringLiteral("calledUserName")), QStringLiteral("13800000002"));
+    EXPECT_FALSE(agent.waitFor("Connected").empty());
+    EXPECT_TRUE(showsStatus(QStringLiteral("通话中")));
+    agent.command("hangup");
+    ASSERT_TRUE(gui::waitUntil([&] {
+        const QList<CallRecord> all = records();
+        return std::any_of(all.begin(), all.end(),
+                           [](const CallRecord& r) { return r.calledType == "callIn"; });
+    }));
+    const QList<CallRecord> all = records();
+    const auto incoming = std::find_if(all.begin(), all.end(), [](const CallRecord& r) {
+        return r.calledType == QLatin1String("callIn");
+    });
+    EXPECT_EQ(incoming->phone, QStringLiteral("13800000002"));
+    EXPECT_EQ(incoming->state, QStringLiteral("answered"));
+
+    // Back from the record: open its group and click the row's call button.
+    gui::click(window, QStringLiteral("tab_heade3"));
+    const int row = session::rowOfRecord(window, incoming->index);
+    ASSERT_GT(row, 0);
+    gui::clickRow(session::recordList(window), row - 1);
+    session::clickInRow(window, row, QStringLiteral("calledListItemBtn"));
+    EXPECT_EQ(text(QStringLiteral("calledUserName")), QStringLiteral("13800000002"));
+    EXPECT_FALSE(agent.waitFor("incoming").empty());
+}
+
+TEST_F(CallsTest, SixLinesAndNoFurtherDialButtonFromTheFifth)
+{
+    session::recordFile(kDemo).append(
+        session::record(QStringLiteral("02000000054"), 1, QStringLiteral("callOut"), {}));
+    KVUI& window = open();
+    for (const char* number :
+         {"02000000004", "02000000014", "02000000024", "02000000034", "02000000044"}) {
+        EXPECT_TRUE(callEnabled()) << number;
+        dial(QString::fromLatin1(number));
+    }
+    EXPECT_FALSE(callEnabled());
+    EXPECT_EQ(lineButtonTexts(), (QStringList{"通话1", "通话2", "通话3", "通话4", "通话5"}));
+    // A number already on a line is not dialled twice.
+    gui::click(window, QStringLiteral("reCallBtn"));
+    EXPECT_EQ(lineButtonTexts().size(), 5);
+
+    // A sixth line from the record list.
+    gui::click(window, QStringLiteral("tab_heade3"));
+    gui::clickRow(session::recordList(window), 0);
+    session::clickInRow(window, 1, QStringLiteral("calledListItemBtn"));
+    EXPECT_EQ(lineButtonTexts().size(), 6);
+    EXPECT_EQ(text(QStringLiteral("calledUserName")), QStringLiteral("02000000054"));
+
+    // Five buttons left: still no dial button; four: back again.
+    gui::click(window, QStringLiteral("hangupBtn"));
+    EXPECT_EQ(lineButtonTexts().size(), 5);
+    EXPECT_FALSE(callEnabled());
+    EXPECT_EQ(text(QStringLiteral("calledUserName")), QStringLiteral("02000000004"));
+    gui::click(window, QStringLiteral("3"));
+    EXPECT_EQ(text(QStringLiteral("calledUserName")), QStringLiteral("02000000034"));
+    gui::click(window, QStringLiteral("hangupBtn"));
+    EXPECT_EQ(lineButtonTexts().size(), 4);
+    EXPECT_TRUE(callEnabled());
+}
+
+void bridgeWrites(int slot, const QString& text)
+{
+    std::lock_guard lock(sipLock);
+    callStateText[size_t(slot)] = text;
+}
+
+// The incoming line fed as the bridge writes it: a hidden caller, and the
+// slot taken by a new caller before the poll saw the last call end.
+TEST_F(CallsTest, IncomingLineKeepsEveryCallerWhenItsSlotIsReused)
+{
+    KVUI& window = open();
+    bridgeWrites(6, QStringLiteral("Incoming call sip:00000000@127.0.0.1"));
+    ASSERT_TRUE(showsStatus(QStringLiteral("来电..")));
+    EXPECT_EQ(text(QStringLiteral("calledUserName")), QStringLiteral("未知号码"));
+    gui::click(window, QStringLiteral("answer_btn"));
+    EXPECT_EQ(text(QStringLiteral("callstatus")), QStringLiteral("通话中"));
+
+    bridgeWrites(6, QStringLiteral("Incoming call sip:13800000002@127.0.0.1"));
+    ASSERT_TRUE(
+        gui::waitForText(window, QStringLiteral("calledUserName"), QStringLiteral("13800000002")));
+    EXPECT_EQ(lineButtonTexts().size(), 1);
+    ASSERT_EQ(records().size(), 1);
+    EXPECT_EQ(records().first().phone, QStringLiteral("未知号码"));
+    EXPECT_EQ(records().first().state, QStringLiteral("answered"));
+
+    // An end text for a line already free changes nothing.
+    bridgeWrites(3, QStringLiteral("Call ended"));
+    EXPECT_TRUE(gui::waitUntil([] {
+        std::lock_guard lock(sipLock);
+        return callStateText[3].isEmpty();
+    }));
+    EXPECT_EQ(records().size(), 1);
+
+    gui::click(window, QStringLiteral("hangupBtn"));
+    ASSERT_EQ(records().size(), 2);
+    EXPECT_EQ(records().last().phone, QStringLiteral("13800000002"));
+    EXPECT_EQ(records().last().state, QStringLiteral("missed"));
+    EXPECT_FALSE(isVisible(QStringLiteral("showCallInfoLayout")));
+}
+
+// A call coming in while the window is put away brings it forward; one
+// missed while the user looks elsewhere is counted on the tray icon until the
+// window is in front again.
+TEST_F(CallsTest, MissedCallWhileAwayIsCountedOnTheTrayIcon)
+{
+    KVUI& window = open();
+    const QString tip = window.trayIcon()->tip();
+    window.Minimize();
+    bridgeWrites(6, QStringLiteral("Incoming call sip:13800000002@127.0.0.1"));
+    ASSERT_TRUE(showsStatus(QStringLiteral("来电..")));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
+
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(gui::waitUntil([&] { return !window.isActiveWindow(); }));
+    bridgeWrites(6, QStringLiteral("Call missed"));
+    ASSERT_TRUE(waitForRecords(1));
+    EXPECT_EQ(records().first().state, QStringLiteral("missed"));
+    EXPECT_EQ(window.trayIcon()->tip(), tip + QStringLiteral("\n未接来电：1"));
+
+    window.activateWindow();
+    EXPECT_TRUE(gui::waitUntil([&] { return window.trayIcon()->tip() == tip; }));
+}
+
+// Keys typed during an answered call reach the far end as DTMF (a voice
+// menu); before the answer they only fill the number.
+TEST_F(CallsTest, DialPadKeysDuringAnAnsweredCallReachTheFarEnd)
+{
+    KVUI& window = open();
+    SipAgent agent("13800000002", "123456", service->sipPort());
+    ASSERT_FALSE(agent.waitFor("registered").empty());
+    dial(QStringLiteral("13800000002"));
+    ASSERT_FALSE(agent.waitFor("incoming").empty());
+    gui::click(window, QStringLiteral("nuberBtn1"));
+    agent.command("answer");
+    ASSERT_TRUE(showsStatus(QStringLiteral("通话中")));
+    // The user hears the far end before typing: the media runs.
+    ASSERT_FALSE(agent.waitFor("StreamsRunning").empty());
+    gui::click(window, QStringLiteral("nuberBtn5"));
+    gui::click(window, QStringLiteral("poundSign"));
+    QTest::qWait(1000); // the keys leave one after the other
+    EXPECT_EQ(agent.waitFor("dtmf"), "dtmf 5");
+    EXPECT_EQ(agent.waitFor("dtmf"), "dtmf #");
+    EXPECT_EQ(text(QStringLiteral("input_phoneText")), QStringLiteral("15#"));
+}
+
+} // namespace
