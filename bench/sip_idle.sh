@@ -14,7 +14,7 @@ build=${1:-build}
 span=${2:-60}
 warmup=5
 sip_server=service/sip/sip-server
-phone=$PWD/$build/sipbridge/kelvoxphone
+phone=$PWD/$build/softphone/kelvoxphone
 agent=$PWD/$build/tests/sip/sip_test_agent
 [ -x "$phone" ] || { echo "build kelvoxphone first ($phone)" >&2; exit 1; }
 

@@ -27,6 +27,10 @@ PendingAuth pendingAuth;
 namespace {
 
 constexpr auto kPumpPeriod = std::chrono::milliseconds(23);
+// While a call is being set up or taken down, each answer of the far end
+// takes a few pumps to reach its state: a shorter period keeps that wait
+// below what a user notices, and idle costs what it did.
+constexpr auto kSignallingPumpPeriod = std::chrono::milliseconds(5);
 constexpr int kPathBytes = 256;
 const char kConfigFileName[] = "sipphonerc";
 const char kFactoryFileName[] = "sipphonerc.factory";
@@ -47,15 +51,34 @@ void storePath(char* buffer, const QString& path)
     std::snprintf(buffer, kPathBytes, "%s", path.toUtf8().constData());
 }
 
-// Stands in for the periodic multimedia timer: pumps the engine every 23 ms,
-// each time under sipLock, and runs what the handlers left for after the pump.
+// True while some call is neither up nor paused: its signalling is under way.
+bool callSignalling(LinphoneCore* core)
+{
+    for (const bctbx_list_t* item = linphone_core_get_calls(core); item; item = item->next) {
+        switch (linphone_call_get_state(static_cast<LinphoneCall*>(item->data))) {
+        case LinphoneCallStreamsRunning:
+        case LinphoneCallPaused:
+        case LinphoneCallPausedByRemote:
+            break;
+        default:
+            return true;
+        }
+    }
+    return false;
+}
+
+// Stands in for the periodic multimedia timer: pumps the engine every 23 ms
+// (more often while a call's signalling is under way), each time under
+// sipLock, and runs what the handlers left for after the pump.
 void pumpEngine(std::stop_token stop)
 {
     std::mutex waitMutex;
     std::condition_variable_any wake;
     auto next = std::chrono::steady_clock::now();
+    bool signalling = false;
     while (!stop.stop_requested()) {
-        next = std::max(next + kPumpPeriod, std::chrono::steady_clock::now());
+        const auto period = signalling ? kSignallingPumpPeriod : kPumpPeriod;
+        next = std::max(next + period, std::chrono::steady_clock::now());
         {
             std::unique_lock waitLock(waitMutex);
             wake.wait_until(waitLock, stop, next, [] { return false; });
@@ -67,6 +90,7 @@ void pumpEngine(std::stop_token stop)
         if (sipCore) {
             linphone_core_iterate(sipCore);
             runPumpTasks();
+            signalling = callSignalling(sipCore);
         }
     }
 }
