@@ -6,6 +6,7 @@
 #include "edit_ui.h"
 #include "find_value.h"
 #include "http_client.h"
+#include "instance_pipe.h"
 #include "kvui.h"
 #include "main_window_hooks.h"
 #include "message_box.h"
@@ -307,9 +308,7 @@ int KVUI::lineOf(const QString& number) const
 void KVUI::presentIncomingCall(const QString& number, const QString& name)
 {
     m_callLines[kIncomingLine].callType = QStringLiteral("callIn");
-    if (m_tabHead1)
-        m_tabHead1->Selected(true, false);
-    showTab(0);
+    showDialPage();
     if (m_answerButton)
         m_answerButton->SetVisible(true);
     if (!m_windowShown || !isVisible() || isMinimized()) {
@@ -318,6 +317,28 @@ void KVUI::presentIncomingCall(const QString& number, const QString& name)
     }
     if (!IsActive())
         FlashWindow();
+    BringToFront();
+    m_windowShown = true;
+}
+
+void KVUI::showDialPage()
+{
+    if (m_tabHead1)
+        m_tabHead1->Selected(true, false);
+    showTab(0);
+}
+
+// A number a telephone link handed over goes into the number field, with the
+// window in front; the user decides whether to call it.
+void KVUI::showHandedNumber()
+{
+    if (!m_inputPhoneText)
+        return;
+    const QString number = takeHandedNumber();
+    if (number.isEmpty())
+        return;
+    m_inputPhoneText->SetText(number);
+    showDialPage();
     BringToFront();
     m_windowShown = true;
 }

@@ -67,6 +67,11 @@ void KVUI::Init()
     updateRemainderMoney(QString());
     fetchContacts(QString());
     frontWindow = this;
+    setHandedNumberNotice([] {
+        if (mainWindow)
+            mainWindow->showHandedNumber();
+    });
+    showHandedNumber();
 }
 
 void KVUI::lookUpControls()

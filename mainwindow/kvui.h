@@ -81,6 +81,8 @@ public:
     // selected call record, "4" answer, "5" redial, "6" incoming.
     void doCall(const QString& mode);
     void chacgeLogin();
+    // Takes a number a telephone link handed over into the number field.
+    void showHandedNumber();
 
     // Call records (call_records.cpp).
     QString callRecordPath() const { return m_callRecordPath; }
@@ -147,6 +149,7 @@ private:
     bool mayDial(const QString& number);
     int freeOutgoingLine() const;
     int lineOf(const QString& number) const;
+    void showDialPage();
     void presentIncomingCall(const QString& number, const QString& name);
     void countMissedCall();
     void answerIncomingCall();

@@ -1,10 +1,13 @@
 #include "instance_pipe.h"
 
+#include "dial_link.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <atomic>
+#include <utility>
 #include <cstdio>
 #include <ortp/port.h>
 #include <sys/socket.h>
@@ -26,6 +29,9 @@ QByteArray instancePipeFile;
 ortp_pipe_t serverPipe = -1;
 std::atomic<bool> running{true};
 ortp_thread_t listener;
+QString numberToHandOver;
+QString handedNumber;
+std::function<void()> handedNumberNotice;
 
 QByteArray pipeName()
 {
@@ -125,14 +131,37 @@ void bringFrontWindowForward()
     frontWindow->activateWindow();
 }
 
-bool readKnock(ortp_pipe_t client)
+void receiveHandedNumber(const QString& number)
+{
+    handedNumber = number;
+    if (handedNumberNotice)
+        handedNumberNotice();
+}
+
+// A knock is a block of 256 bytes: zeros, or a link "tel:NUMBER" padded
+// with zeros when the later start was given one.
+QByteArray knockBlock(const QString& number)
+{
+    QByteArray block(kKnockBytes, '\0');
+    if (!number.isEmpty()) {
+        const QByteArray link = "tel:" + number.toLatin1();
+        block.replace(0, link.size(), link);
+    }
+    return block;
+}
+
+// Whether a knock arrived, and the number it carried ("" for none).
+bool readKnock(ortp_pipe_t client, QString& number)
 {
     if (!peerIsThisUser(client) ||
         ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &kReadTimeout, sizeof kReadTimeout) != 0) {
         return false;
     }
-    uint8_t buffer[kKnockBytes] = {};
-    return ortp_pipe_read(client, buffer, kKnockBytes) > 0;
+    uint8_t buffer[kKnockBytes + 1] = {};
+    if (ortp_pipe_read(client, buffer, kKnockBytes) <= 0)
+        return false;
+    number = numberFromDialLink(QString::fromLatin1(reinterpret_cast<const char*>(buffer)));
+    return true;
 }
 
 void* instancePipeListener(void*)
@@ -145,12 +174,19 @@ void* instancePipeListener(void*)
         if (client == -1) {
             continue;
         }
-        const bool knocked = readKnock(client);
+        QString number;
+        const bool knocked = readKnock(client, number);
         ortp_server_pipe_close_client(client);
         // Windows belong to the user-interface thread.
         if (knocked && QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), bringFrontWindowForward,
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [number] {
+                    if (!number.isEmpty())
+                        receiveHandedNumber(number);
+                    bringFrontWindowForward();
+                },
+                Qt::QueuedConnection);
         }
     }
     ortp_server_pipe_close(serverPipe);
@@ -173,10 +209,12 @@ bool startInstancePipe()
     // Connecting first tells a running instance from a socket file left by a
     // crashed one: only a live instance answers, and creating the server
     // replaces a stale file.
-    const uint8_t block[kKnockBytes] = {};
-    if (knock(instancePipeFile, block, kKnockBytes)) {
+    const QByteArray block = knockBlock(numberToHandOver);
+    if (knock(instancePipeFile, reinterpret_cast<const uint8_t*>(block.constData()),
+              kKnockBytes)) {
         return false;
     }
+    handedNumber = numberToHandOver;
     serverPipe = createServer(instancePipeFile);
     if (serverPipe == -1) {
         return true;
@@ -200,4 +238,19 @@ void stopInstancePipe()
     ortp_thread_join(listener, nullptr);
     serverPipe = -1;
     instancePipeFile.clear();
+}
+
+void setNumberToHandOver(const QString& number)
+{
+    numberToHandOver = number;
+}
+
+QString takeHandedNumber()
+{
+    return std::exchange(handedNumber, QString());
+}
+
+void setHandedNumberNotice(std::function<void()> notice)
+{
+    handedNumberNotice = std::move(notice);
 }

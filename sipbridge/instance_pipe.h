@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 // The window a second start of the program brings to the front: the login
 // window, then the main window. Set and read on the user-interface thread.
@@ -18,3 +19,13 @@ QByteArray instancePipePath();
 bool startInstancePipe();
 // Stops the listener and closes the pipe; does nothing when there is none.
 void stopInstancePipe();
+
+// A number for the dial pad that "kelvoxphone tel:NUMBER" hands over. Set
+// before startInstancePipe: a later start carries it in its knock, a first
+// instance keeps it for itself. The program never dials it by itself.
+void setNumberToHandOver(const QString& number);
+// The number handed over and not taken yet, then empty. User-interface thread.
+QString takeHandedNumber();
+// Called on the user-interface thread whenever a number was handed over;
+// an empty function stops the notices.
+void setHandedNumberNotice(std::function<void()> notice);

@@ -1,14 +1,33 @@
 #include "account_windows.h"
 #include "diagnostic_output.h"
+#include "dial_link.h"
+#include "instance_pipe.h"
 #include "kvui.h"
 #include "login_win.h"
 #include "paint_manager_ui.h"
 #include "shutdown_signals.h"
 #include "sip_core.h"
 
+namespace {
+
+// "kelvoxphone tel:NUMBER" (also "sip:NUMBER@host"), as the desktop starts
+// the program for a telephone link: the first such number, or "".
+QString dialLinkNumber(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QString number = numberFromDialLink(QString::fromLocal8Bit(argv[i]));
+        if (!number.isEmpty())
+            return number;
+    }
+    return QString();
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     silenceDiagnostics();
+    setNumberToHandOver(dialLinkNumber(argc, argv));
     deferShutdownSignals();
     // The engine and the single-instance check come before any window: a
     // second start only brings the first one forward and ends silently.

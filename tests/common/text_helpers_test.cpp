@@ -1,4 +1,5 @@
 #include "ansi_text.h"
+#include "dial_link.h"
 #include "find_value.h"
 #include "local_time.h"
 #include "password.h"
@@ -104,5 +105,28 @@ TEST(LocalTimeText, HasTheFixedShape)
     EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$)")
                     .match(localTimeText())
                     .hasMatch());
+}
+TEST(DialLink, GivesTheNumberOfTelephoneLinksOnly)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"tel:02000000001", "02000000001"},
+        {"TEL:+86-138-0000-0002", "13800000002"},
+        {"tel:%2B44%20(20)%207946.0018", "00442079460018"},
+        {"tel:10086;phone-context=example.com", "10086"},
+        {"tel://*99#", "*99#"},
+        {"sip:02000000001@127.0.0.1;user=phone", "02000000001"},
+        {"sips:13800000002@example.com:5061", "13800000002"},
+        {" tel:900900 ", "900900"},
+        {"tel:", ""},
+        {"tel:abc", ""},
+        {"tel:0200;000", "0200"},
+        {"tel:12345678901234567890123", ""},
+        {"sip:alice@example.com", ""},
+        {"http://example.com/tel:123", ""},
+        {"13800000002", ""},
+        {"--minimized", ""},
+    };
+    for (const auto& [link, number] : cases)
+        EXPECT_EQ(numberFromDialLink(QString::fromUtf8(link)), QString::fromUtf8(number)) << link;
 }
 } // namespace

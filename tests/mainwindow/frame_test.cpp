@@ -13,6 +13,7 @@
 #include "main_window_hooks.h"
 #include "option_ui.h"
 #include "settings.h"
+#include "tab_layout_ui.h"
 #include "sign.h"
 #include "test_installation.h"
 #include "tray_icon.h"
@@ -20,6 +21,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -128,6 +131,31 @@ TEST_F(FrameTest, KeyboardDigitsAndDialPadFillTheNumber)
     gui::pressKey(window, QString(), Qt::Key_Backspace);
     EXPECT_EQ(number(), QString());
     EXPECT_EQ(m_boxes.shown().size(), 1);
+}
+
+// As the desktop opens a "tel:" link: a second start of the installed
+// program hands the number over and ends.
+TEST_F(FrameTest, TelephoneLinkFillsTheNumberAndBringsTheWindowBackWithoutDialling)
+{
+    ASSERT_TRUE(startInstancePipe());
+    KVUI& window = openDemoWindow();
+    gui::click(window, "tab_heade2");
+    gui::click(window, "closebtn");
+    ASSERT_TRUE(gui::waitUntil([&] { return !window.isVisible() || window.isMinimized(); }));
+
+    QTemporaryDir elsewhere;
+    QProcess link;
+    link.setWorkingDirectory(elsewhere.path());
+    link.start(KELVOXPHONE, {QStringLiteral("tel:020-0000-0001")});
+    ASSERT_TRUE(link.waitForFinished(20000));
+    EXPECT_EQ(link.exitCode(), 0);
+
+    EXPECT_TRUE(gui::waitForText(window, "input_phoneText", QStringLiteral("02000000001")));
+    EXPECT_TRUE(window.isVisible() && !window.isMinimized());
+    EXPECT_EQ(gui::control<CTabLayoutUI>(window, "tabs")->GetCurSel(), 0);
+    EXPECT_FALSE(gui::control(window, "hangupBtn")->IsEnabled());
+    EXPECT_FALSE(gui::control(window, "showCallInfoLayout")->IsVisible());
+    stopInstancePipe();
 }
 
 TEST_F(FrameTest, TrayExitAnsweredNoKeepsTheProgramAndYesEndsIt)

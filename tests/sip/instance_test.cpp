@@ -93,14 +93,15 @@ private:
 class Softphone
 {
 public:
-    Softphone(const SoftphoneFolder& folder, const QString& user)
+    Softphone(const SoftphoneFolder& folder, const QString& user,
+              const QStringList& arguments = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("USER", user);
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.setWorkingDirectory(folder.path());
-        m_process.start(KELVOXPHONE, {});
+        m_process.start(KELVOXPHONE, arguments);
         m_process.waitForStarted();
     }
     ~Softphone()
@@ -153,6 +154,36 @@ TEST_F(InstanceTest, SecondStartEndsAtOnceAndBringsTheFirstForward)
     stopInstancePipe();
     stopInstancePipe();
     EXPECT_FALSE(QFileInfo::exists(socketPathFor(user)));
+}
+
+TEST_F(InstanceTest, TelephoneLinkHandsItsNumberToTheFirstInstance)
+{
+    // A first instance started for a link keeps the number for itself.
+    setNumberToHandOver(QStringLiteral("900900"));
+    ASSERT_TRUE(startInstancePipe());
+    setNumberToHandOver(QString());
+    EXPECT_EQ(takeHandedNumber(), QStringLiteral("900900"));
+    EXPECT_EQ(takeHandedNumber(), QString());
+
+    QWidget window;
+    frontWindow = &window;
+    int notices = 0;
+    setHandedNumberNotice([&] { ++notices; });
+    Softphone link(folder, user, {QStringLiteral("tel:+86-138-0000-0002")});
+    EXPECT_TRUE(link.endsWithExitCodeZero());
+    ASSERT_TRUE(waitUntil([&] { return notices == 1 && window.isVisible(); }));
+    EXPECT_EQ(takeHandedNumber(), QStringLiteral("13800000002"));
+
+    // A plain second start carries no number.
+    window.hide();
+    Softphone plain(folder, user, {QStringLiteral("sip:alice@example.com")});
+    EXPECT_TRUE(plain.endsWithExitCodeZero());
+    EXPECT_TRUE(waitUntil([&] { return window.isVisible(); }));
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(takeHandedNumber(), QString());
+
+    setHandedNumberNotice({});
+    stopInstancePipe();
 }
 
 TEST_F(InstanceTest, StartsUnderDifferentUsersDoNotMeet)
