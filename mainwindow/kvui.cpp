@@ -198,6 +198,15 @@ void KVUI::OnKeyDownKV(int key)
         setCallEditText(QStringLiteral("Del"));
     else if (key >= Qt::Key_0 && key <= Qt::Key_9)
         setCallEditText(QString(QChar(u'0' + (key - Qt::Key_0))));
+    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        callFromKeyboard();
+}
+
+// Enter on the dial page does what "呼叫" does, while "呼叫" may be pressed.
+void KVUI::callFromKeyboard()
+{
+    if (m_tabs && m_tabs->GetCurSel() == 0 && m_callButton && m_callButton->IsEnabled())
+        doCall(QString());
 }
 
 void KVUI::hideToTray()

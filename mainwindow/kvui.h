@@ -129,6 +129,7 @@ private:
     void showTrayTip();
     void notifyFrame(Notification& msg);
     void showTab(int page);
+    void callFromKeyboard();
     void showOffersPage();
     void openRechargePage();
     void workerFinished(const WorkerResult& result);

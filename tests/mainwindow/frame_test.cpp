@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -105,7 +106,7 @@ TEST_F(FrameTest, TrialSubscriberIsShownAsSuch)
     EXPECT_TRUE(gui::waitForText(window, "userNameLayout", QStringLiteral("13800000003体验用户")));
 }
 
-TEST_F(FrameTest, KeyboardDigitsAndDialPadFillTheNumber)
+TEST_F(FrameTest, KeyboardDigitsAndDialPadFillTheNumberAndEnterCalls)
 {
     KVUI& window = openDemoWindow();
     gui::pressKey(window, QString(), Qt::Key_7);
@@ -131,6 +132,16 @@ TEST_F(FrameTest, KeyboardDigitsAndDialPadFillTheNumber)
     gui::pressKey(window, QString(), Qt::Key_Backspace);
     EXPECT_EQ(number(), QString());
     EXPECT_EQ(m_boxes.shown().size(), 1);
+
+    // Enter calls from the dial page only (here a number too short to call).
+    gui::control(window, "input_phoneText")->SetText(QStringLiteral("123"));
+    gui::pressKey(window, QString(), Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(m_boxes.waitFor(2));
+    EXPECT_EQ(m_boxes.last().text, QStringLiteral("电话不能小于6位号码"));
+    gui::click(window, "tab_heade3");
+    gui::pressKey(window, QString(), Qt::Key_Return);
+    QTest::qWait(100);
+    EXPECT_EQ(m_boxes.shown().size(), 2);
 }
 
 // As the desktop opens a "tel:" link: a second start of the installed
