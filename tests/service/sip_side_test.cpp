@@ -3,6 +3,7 @@
 #include "sip_agent.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -46,6 +47,20 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
+    }
+
+    // The keys the network's voice menu logged for the number, in order.
+    static std::string keysHeard(const std::string& number)
+    {
+        std::ifstream log(s_service->dataFolder() + "/netsim/voice-menu.log");
+        std::string keys;
+        std::string called;
+        char key = 0;
+        while (log >> called >> key) {
+            if (called == number)
+                keys += key;
+        }
+        return keys;
     }
 
     static LocalService* s_service;
@@ -99,6 +114,28 @@ TEST_F(SipSideTest, NetworkNumbersAnswerBusyOrWithATone)
     caller.command("call 02000000002");
     EXPECT_NE(caller.waitFor("state LinphoneCallStreamsRunning"), "");
     EXPECT_TRUE(echoRecords());
+    caller.command("hangup");
+    EXPECT_NE(caller.waitFor("state LinphoneCallReleased"), "");
+}
+
+TEST_F(SipSideTest, NetworkPlaysEarlyMediaAndItsVoiceMenuHearsKeys)
+{
+    auto caller = phone("13800000002");
+    ASSERT_NE(caller.waitFor("registered"), "");
+
+    // The announcement comes as early media, before the answer.
+    caller.command("call 02000000006");
+    EXPECT_NE(caller.waitFor("state LinphoneCallOutgoingEarlyMedia"), "");
+    EXPECT_NE(caller.waitFor("state LinphoneCallStreamsRunning"), "");
+    caller.command("hangup");
+    ASSERT_NE(caller.waitFor("state LinphoneCallReleased"), "");
+
+    caller.command("call 02000000007");
+    ASSERT_NE(caller.waitFor("state LinphoneCallStreamsRunning"), "");
+    caller.command("dtmf 0123456789*#");
+    for (int i = 0; i < 100 && keysHeard("02000000007").size() < 12; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(keysHeard("02000000007"), "0123456789*#");
     caller.command("hangup");
     EXPECT_NE(caller.waitFor("state LinphoneCallReleased"), "");
 }
