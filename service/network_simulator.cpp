@@ -320,8 +320,6 @@ void NetworkSimulator::runDueActions()
 
 void NetworkSimulator::act(LinphoneCall* call, CallPlan& plan, Clock::time_point now)
 {
-    if (plan.announcing)
-        keepAnnouncing(call);
     if (plan.declineDue) {
         plan.declineDue = false;
         linphone_call_decline(call, plan.declineReason);
@@ -376,15 +374,6 @@ void NetworkSimulator::startAnnouncement(LinphoneCall* call, CallPlan& plan)
         return;
     play(call, announcementFile(m_options));
     plan.announcing = true;
-}
-
-void NetworkSimulator::keepAnnouncing(LinphoneCall* call)
-{
-    LinphonePlayer* player = linphone_call_get_player(call);
-    if (player && linphone_player_get_current_position(player) >= linphone_player_get_duration(player)) {
-        linphone_player_seek(player, 0);
-        linphone_player_start(player);
-    }
 }
 
 void NetworkSimulator::keyHeard(LinphoneCall* call, char key)

@@ -67,7 +67,7 @@ private:
         Clock::time_point echoTurnAt = Clock::time_point::max();
         bool echoPlaying = false;
         std::string echoFile;
-        // The announcement plays over early media, again and again.
+        // The announcement plays over early media until the answer.
         Clock::time_point earlyMediaAt = Clock::time_point::max();
         bool announcing = false;
         // The voice menu's keys not yet read back.
@@ -94,7 +94,6 @@ private:
     void answer(LinphoneCall* call, CallPlan& plan);
     void takeEchoTurn(LinphoneCall* call, CallPlan& plan, Clock::time_point now);
     void startAnnouncement(LinphoneCall* call, CallPlan& plan);
-    void keepAnnouncing(LinphoneCall* call);
     void keyHeard(LinphoneCall* call, char key);
     void readKeysBack(LinphoneCall* call, CallPlan& plan);
     void degradeLine(LinphoneCall* call);

@@ -83,9 +83,11 @@ bool writeToneFile(const std::string& path)
 bool writeAnnouncementFile(const std::string& path)
 {
     Samples samples;
-    for (const double frequency : {950.0, 1400.0, 1800.0})
-        appendTone(samples, {frequency}, 330);
-    appendSilence(samples, 1000);
+    for (int second = 0; second < 60; second += 2) {
+        for (const double frequency : {950.0, 1400.0, 1800.0})
+            appendTone(samples, {frequency}, 330);
+        appendSilence(samples, 1010);
+    }
     return writeWav(path, samples);
 }
 

@@ -3,7 +3,6 @@
 #include "sip_agent.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -47,20 +46,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
-    }
-
-    // The keys the network's voice menu logged for the number, in order.
-    static std::string keysHeard(const std::string& number)
-    {
-        std::ifstream log(s_service->dataFolder() + "/netsim/voice-menu.log");
-        std::string keys;
-        std::string called;
-        char key = 0;
-        while (log >> called >> key) {
-            if (called == number)
-                keys += key;
-        }
-        return keys;
     }
 
     static LocalService* s_service;
@@ -133,9 +118,9 @@ TEST_F(SipSideTest, NetworkPlaysEarlyMediaAndItsVoiceMenuHearsKeys)
     caller.command("call 02000000007");
     ASSERT_NE(caller.waitFor("state LinphoneCallStreamsRunning"), "");
     caller.command("dtmf 0123456789*#");
-    for (int i = 0; i < 100 && keysHeard("02000000007").size() < 12; ++i)
+    for (int i = 0; i < 100 && s_service->voiceMenuKeys("02000000007").size() < 12; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(keysHeard("02000000007"), "0123456789*#");
+    EXPECT_EQ(s_service->voiceMenuKeys("02000000007"), "0123456789*#");
     caller.command("hangup");
     EXPECT_NE(caller.waitFor("state LinphoneCallReleased"), "");
 }
