@@ -413,7 +413,7 @@ TEST_F(CallsTest, VoiceMenuHearsEveryKeyOnceWithEitherMethod)
 {
     KVUI& window = open();
     const std::string keys = "1234567890*#";
-    for (const QString number : {QStringLiteral("02000000007"), QStringLiteral("020000000077")}) {
+    for (const QString& number : {QStringLiteral("02000000007"), QStringLiteral("020000000077")}) {
         SCOPED_TRACE(number.toStdString());
         dial(number);
         ASSERT_TRUE(showsStatus(QStringLiteral("通话中")));
