@@ -23,13 +23,13 @@ NetworkSimulator* simulatorOf(LinphoneCore* core)
     return static_cast<NetworkSimulator*>(linphone_core_get_user_data(core));
 }
 
-// The poor line: a tenth of the packets lost and 400 ms on the way, as a
+// The poor line: a fifth of the packets lost and 400 ms on the way, as a
 // bad mobile connection is.
 OrtpNetworkSimulatorParams poorLine()
 {
     OrtpNetworkSimulatorParams params{};
     params.enabled = true;
-    params.loss_rate = 10;
+    params.loss_rate = 20;
     params.latency = 400;
     params.mode = OrtpNetworkSimulatorOutbound;
     return params;

@@ -263,8 +263,10 @@ bool linphoneCallQuality(int slot, CallQuality& quality)
     }
     quality.lossPercent = std::max(linphone_call_stats_get_sender_loss_rate(stats),
                                    linphone_call_stats_get_receiver_loss_rate(stats));
+    // Jitter and round trip come in seconds.
     quality.jitterMs = std::max(linphone_call_stats_get_sender_interarrival_jitter(stats),
-                                linphone_call_stats_get_receiver_interarrival_jitter(stats));
+                                linphone_call_stats_get_receiver_interarrival_jitter(stats)) *
+                       1000;
     quality.roundTripMs = std::max(0.0f, linphone_call_stats_get_round_trip_delay(stats)) * 1000;
     linphone_call_stats_unref(stats);
     return true;
