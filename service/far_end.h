@@ -6,11 +6,11 @@
 // subscriber. The last digit of the number decides; see the README.
 enum class FarEnd
 {
-    Tone,     // rings two seconds, answers and plays a tone
-    Echo,     // "2": answers and plays back what the caller said, in turns
-    Busy,     // "3": busy at once
-    NoAnswer, // "4": rings until the caller gives up
-    HangUp,   // "5": answers, hangs up five seconds later
+    Tone,         // rings two seconds, answers and plays a tone
+    Echo,         // "2": answers and plays back what the caller said, in turns
+    Busy,         // "3": busy at once
+    NoAnswer,     // "4": rings until the caller gives up
+    HangUp,       // "5": answers, hangs up five seconds later
     EarlyMedia,   // "6": plays an announcement before it answers (183 with media)
     Announcement, // "66": plays the announcement until the caller gives up
     VoiceMenu,    // "7": logs the keys it hears and reads them back

@@ -21,11 +21,11 @@ struct SimulatorOptions
 
 // The telephone network behind the SIP server. Registered as the gateway
 // account, it takes every call to a number that is no subscriber and plays
-// the far end its number calls for, charging the caller (the keys its voice
-// menu hears go to "voice-menu.log" in the folder, one line "NUMBER KEY" each); registered as the chat echo number, it
-// sends every text message back; and it places the dial-back calls the web
-// API queues: it rings the subscriber and, once answered, acts as the number
-// the subscriber asked for.
+// the far end its number calls for, charging the caller; registered as the
+// chat echo number, it sends every text message back; and it places the
+// dial-back calls the web API queues: it rings the subscriber and, once
+// answered, acts as the number the subscriber asked for. The keys its voice
+// menu hears go to "voice-menu.log" in its folder, one line "NUMBER KEY" each.
 class NetworkSimulator
 {
 public:

@@ -24,8 +24,7 @@ double CallQuality::rating() const
 {
     // Jitter counts twice: the jitter buffer holds about that much back.
     const double effectiveDelay = roundTripMs / 2 + 2 * jitterMs + kCodecDelayMs;
-    const double rating =
-        kBestRating - delayImpairment(effectiveDelay) - kLossWeight * lossPercent;
+    const double rating = kBestRating - delayImpairment(effectiveDelay) - kLossWeight * lossPercent;
     return std::clamp(rating, 0.0, 100.0);
 }
 

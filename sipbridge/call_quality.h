@@ -5,9 +5,9 @@
 // (ITU-T G.107) reduced to the three figures a softphone has at hand.
 struct CallQuality
 {
-    float lossPercent = 0;  // packets lost, the worse of both directions
-    float jitterMs = 0;     // interarrival jitter, the worse of both directions
-    float roundTripMs = 0;  // from the RTCP reports; 0 before the first one
+    float lossPercent = 0; // packets lost, the worse of both directions
+    float jitterMs = 0;    // interarrival jitter, the worse of both directions
+    float roundTripMs = 0; // from the RTCP reports; 0 before the first one
 
     // The transmission rating R: about 93 on a perfect line, below 50 where
     // nearly every user is dissatisfied.

@@ -1,9 +1,11 @@
 // Calls a number of the network for some seconds, sending a sound and
-// recording what the far end sends, for bench/echo_round_trip and the
-// early-media test: the softphone's engine with its own sound settings (echo
-// canceller, gains), its sound card replaced by the two files. Starts its own
-// local service.
-//   call_sound_demo NUMBER SECONDS SENT.wav RECEIVED.wav
+// recording what the far end sends, for bench/echo_round_trip,
+// bench/call_quality and the early-media test: the softphone's engine with
+// its own sound settings (echo canceller, gains), its sound card replaced by
+// the two files ("-" for both keeps the sound card). Starts its own local
+// service. At the end it prints what the quality mark would show:
+// "quality BARS LOSS% JITTER_MS ROUND_TRIP_MS".
+//   call_sound_demo NUMBER SECONDS SENT.wav|- RECEIVED.wav|-
 #include "local_service.h"
 #include "sip_core.h"
 #include "sip_operations.h"
@@ -39,11 +41,12 @@ void useFiles(const QByteArray& sent, const QByteArray& received)
 int main(int argc, char** argv)
 {
     if (argc != 5 || std::atoi(argv[2]) <= 0) {
-        std::fprintf(stderr, "usage: call_sound_demo NUMBER SECONDS SENT.wav RECEIVED.wav\n");
+        std::fprintf(stderr, "usage: call_sound_demo NUMBER SECONDS SENT.wav|- RECEIVED.wav|-\n");
         return 2;
     }
     QCoreApplication application(argc, argv);
     const std::chrono::seconds duration(std::atoi(argv[2]));
+    const bool soundCard = QByteArray(argv[3]) == "-";
     const QByteArray sent = QFileInfo(argv[3]).absoluteFilePath().toUtf8();
     const QByteArray received = QFileInfo(argv[4]).absoluteFilePath().toUtf8();
     LocalService service(LocalService::Parts::WithSip);
@@ -55,9 +58,14 @@ int main(int argc, char** argv)
         linphoneUninit(0);
         return 1;
     }
-    useFiles(sent, received);
+    if (!soundCard)
+        useFiles(sent, received);
     linphoneCall(0, argv[1]);
     std::this_thread::sleep_for(duration);
+    if (CallQuality quality; linphoneCallQuality(0, quality)) {
+        std::printf("quality %d %.1f %.1f %.1f\n", quality.bars(), double(quality.lossPercent),
+                    double(quality.jitterMs), double(quality.roundTripMs));
+    }
     linphoneEndCall(0);
     std::this_thread::sleep_for(1s);
     linphoneUninit(0);
