@@ -367,15 +367,6 @@ void NetworkSimulator::takeEchoTurn(LinphoneCall* call, CallPlan& plan, Clock::t
     plan.echoTurnAt = now + kEchoTurn;
 }
 
-// 183 with media: the caller hears the announcement before any answer.
-void NetworkSimulator::startAnnouncement(LinphoneCall* call, CallPlan& plan)
-{
-    if (linphone_call_accept_early_media(call) != 0)
-        return;
-    play(call, announcementFile(m_options));
-    plan.announcing = true;
-}
-
 void NetworkSimulator::keyHeard(LinphoneCall* call, char key)
 {
     const auto found = m_calls.find(call);
@@ -406,14 +397,24 @@ void NetworkSimulator::degradeLine(LinphoneCall* call)
     rtp_session_enable_network_simulation(transport->session, &params);
 }
 
-void NetworkSimulator::play(LinphoneCall* call, const std::string& file)
+// 183 with media: the caller hears the announcement until the answer. The
+// call's player cannot play before the answer, so the early media's stream
+// starts from the announcement as the file every call plays, which is the
+// tone again for every later stream.
+void NetworkSimulator::startAnnouncement(LinphoneCall* call, CallPlan& plan)
+{
+    linphone_core_set_play_file(m_core, announcementFile(m_options).c_str());
+    plan.announcing = linphone_call_accept_early_media(call) == 0;
+    linphone_core_set_play_file(m_core, toneFile(m_options).c_str());
+}
+
+bool NetworkSimulator::play(LinphoneCall* call, const std::string& file)
 {
     LinphonePlayer* player = linphone_call_get_player(call);
     if (!player)
-        return;
+        return false;
     linphone_player_close(player);
-    if (linphone_player_open(player, file.c_str()) == 0)
-        linphone_player_start(player);
+    return linphone_player_open(player, file.c_str()) == 0 && linphone_player_start(player) == 0;
 }
 
 std::string NetworkSimulator::newCallFile(const char* kind)

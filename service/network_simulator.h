@@ -93,11 +93,12 @@ private:
     void act(LinphoneCall* call, CallPlan& plan, Clock::time_point now);
     void answer(LinphoneCall* call, CallPlan& plan);
     void takeEchoTurn(LinphoneCall* call, CallPlan& plan, Clock::time_point now);
-    void startAnnouncement(LinphoneCall* call, CallPlan& plan);
     void keyHeard(LinphoneCall* call, char key);
     void readKeysBack(LinphoneCall* call, CallPlan& plan);
     void degradeLine(LinphoneCall* call);
-    void play(LinphoneCall* call, const std::string& file);
+    void startAnnouncement(LinphoneCall* call, CallPlan& plan);
+    // False when the call's stream cannot play it (before the answer).
+    bool play(LinphoneCall* call, const std::string& file);
     std::string newCallFile(const char* kind);
     LinphoneProxyConfig* callerIdAccount(const std::string& number);
     void placeQueuedDialback();
