@@ -457,6 +457,7 @@ void KVUI::selectCallLine(int line)
 
 void KVUI::showSelectedLine()
 {
+    showCallQuality();
     if (m_selectedLine < 0 || m_selectedLine >= kCallLines)
         return;
     const CallLine& line = m_callLines[m_selectedLine];
@@ -472,6 +473,21 @@ void KVUI::showLineTexts(const QString& number, const QString& status, const QSt
     m_calledTimerH->SetText(timerFieldText(duration.hours));
     m_calledTimerM->SetText(timerFieldText(duration.minutes));
     m_calledTimerS->SetText(timerFieldText(duration.seconds));
+}
+
+void KVUI::showCallQuality()
+{
+    if (!m_callQuality)
+        return;
+    CallQuality quality;
+    const bool shown = m_selectedLine >= 0 && m_selectedLine < kCallLines &&
+                       m_callLines[m_selectedLine].status == QStringLiteral("通话中") &&
+                       linphoneCallQuality(m_selectedLine, quality);
+    m_callQuality->SetVisible(shown);
+    if (shown) {
+        m_callQuality->SetBkImage(callQualityImage(quality));
+        m_callQuality->SetToolTip(callQualityTip(quality));
+    }
 }
 
 void KVUI::showCallPanel()
@@ -577,6 +593,7 @@ void KVUI::recordCall(int line, const CallLine& ended, const QString& timeLen,
 void KVUI::endOfLastCall(const CallLine& ended, const CallDuration& duration,
                          const QString& endText)
 {
+    showCallQuality();
     if (endText.isEmpty()) {
         hideCallPanel();
         return;

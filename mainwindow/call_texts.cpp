@@ -55,3 +55,21 @@ QString callerNumberOf(const QString& stateText)
         return kUnknownCaller;
     return number;
 }
+
+QString callQualityImage(const CallQuality& quality)
+{
+    return QStringLiteral("Skins/quality_%1.png").arg(quality.bars());
+}
+
+QString callQualityTip(const CallQuality& quality)
+{
+    static const QString verdicts[] = {
+        QStringLiteral("很差"), QStringLiteral("差"),   QStringLiteral("一般"),
+        QStringLiteral("好"),   QStringLiteral("很好"),
+    };
+    return QStringLiteral("通话质量：%1\n丢包率：%2%\n抖动：%3 毫秒\n往返时延：%4 毫秒")
+        .arg(verdicts[quality.bars() - 1])
+        .arg(double(quality.lossPercent), 0, 'f', 1)
+        .arg(qRound(quality.jitterMs))
+        .arg(qRound(quality.roundTripMs));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "call_line.h"
+#include "call_quality.h"
 
 #include <QString>
 
@@ -19,3 +20,8 @@ QString durationText(const CallDuration& duration);
 QString timerFieldText(int value);
 // Hours, minutes and seconds of a number of seconds.
 CallDuration durationOf(qint64 seconds);
+// The picture of the quality mark ("Skins/quality_N.png", N bars).
+QString callQualityImage(const CallQuality& quality);
+// The tooltip of the quality mark: the verdict, then loss, jitter and
+// round-trip time, one a line.
+QString callQualityTip(const CallQuality& quality);

@@ -105,6 +105,9 @@ void KVUI::lookUpControls()
     m_showAddress = find("show_address");
     m_whetherShowPhoen = dynamic_cast<COptionUI*>(find("whetherShowPhoen"));
     m_adLayout = find("ad_layout");
+    m_callQuality = find("callQuality");
+    if (m_callQuality)
+        m_callQuality->SetVisible(false);
 }
 
 void KVUI::addTrayIcon()

@@ -165,6 +165,8 @@ private:
     void showSelectedLine();
     void showLineTexts(const QString& number, const QString& status, const QString& location,
                        const CallDuration& duration);
+    // The quality mark of the selected line's answered call, hidden otherwise.
+    void showCallQuality();
     void showCallPanel();
     void hideCallPanel();
     void hangUpSelectedLine();
@@ -314,6 +316,7 @@ private:
     CControlUI* m_showAddress = nullptr;
     COptionUI* m_whetherShowPhoen = nullptr;
     CControlUI* m_adLayout = nullptr;
+    CControlUI* m_callQuality = nullptr;
 };
 
 // The main window of the process; null after a switch of user until the

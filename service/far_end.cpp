@@ -23,6 +23,10 @@ std::string networkNumber(const std::string& dialled)
 FarEnd farEndFor(const std::string& dialled)
 {
     const std::string number = networkNumber(dialled);
+    if (number.ends_with("66"))
+        return FarEnd::Announcement;
+    if (number.ends_with("10"))
+        return FarEnd::PoorLine;
     switch (number.empty() ? '0' : number.back()) {
     case '2':
         return FarEnd::Echo;
@@ -32,9 +36,32 @@ FarEnd farEndFor(const std::string& dialled)
         return FarEnd::NoAnswer;
     case '5':
         return FarEnd::HangUp;
+    case '6':
+        return FarEnd::EarlyMedia;
+    case '7':
+        return FarEnd::VoiceMenu;
     case '9':
         return FarEnd::NoNumber;
     default:
         return FarEnd::Tone;
     }
+}
+
+bool farEndAnswers(FarEnd farEnd)
+{
+    switch (farEnd) {
+    case FarEnd::Tone:
+    case FarEnd::Echo:
+    case FarEnd::HangUp:
+    case FarEnd::EarlyMedia:
+    case FarEnd::VoiceMenu:
+    case FarEnd::PoorLine:
+        return true;
+    case FarEnd::Busy:
+    case FarEnd::NoAnswer:
+    case FarEnd::Announcement:
+    case FarEnd::NoNumber:
+        return false;
+    }
+    return false;
 }

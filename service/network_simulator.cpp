@@ -3,8 +3,10 @@
 #include "tone_file.h"
 
 #include <cstdio>
+#include <fstream>
 #include <linphone/logging.h>
 #include <linphone/lpconfig.h>
+#include <ortp/rtpsession.h>
 #include <vector>
 
 namespace {
@@ -19,6 +21,28 @@ std::string userOf(const LinphoneAddress* address)
 NetworkSimulator* simulatorOf(LinphoneCore* core)
 {
     return static_cast<NetworkSimulator*>(linphone_core_get_user_data(core));
+}
+
+// The poor line: a fifth of the packets lost and 400 ms on the way, as a
+// bad mobile connection is.
+OrtpNetworkSimulatorParams poorLine()
+{
+    OrtpNetworkSimulatorParams params{};
+    params.enabled = true;
+    params.loss_rate = 20;
+    params.latency = 400;
+    params.mode = OrtpNetworkSimulatorOutbound;
+    return params;
+}
+
+std::string toneFile(const SimulatorOptions& options)
+{
+    return options.folder + "/tone.wav";
+}
+
+std::string announcementFile(const SimulatorOptions& options)
+{
+    return options.folder + "/announcement.wav";
 }
 } // namespace
 
@@ -60,6 +84,7 @@ void NetworkSimulator::createCore()
 
     m_events.call_state_changed = &NetworkSimulator::onCallState;
     m_events.text_received = &NetworkSimulator::onText;
+    m_events.dtmf_received = &NetworkSimulator::onDtmf;
     // Without a sound card the engine reports errors it can live with.
     linphone_logging_service_set_log_level(linphone_logging_service_get(), LinphoneLogLevelFatal);
     m_core = linphone_core_new(&m_events, rc.c_str(), nullptr, this);
@@ -69,9 +94,9 @@ void NetworkSimulator::createCore()
     linphone_core_set_media_resource_mode(m_core, LinphoneSharedMediaResources);
     linphone_core_set_max_calls(m_core, 100);
     linphone_core_set_use_files(m_core, true);
-    const std::string tone = m_options.folder + "/tone.wav";
-    if (writeToneFile(tone))
-        linphone_core_set_play_file(m_core, tone.c_str());
+    if (writeToneFile(toneFile(m_options)))
+        linphone_core_set_play_file(m_core, toneFile(m_options).c_str());
+    writeAnnouncementFile(announcementFile(m_options));
 
     LinphoneTransports* transports = linphone_core_get_transports(m_core);
     linphone_transports_set_udp_port(transports, LC_SIP_TRANSPORT_RANDOM);
@@ -137,6 +162,12 @@ void NetworkSimulator::onCallState(LinphoneCore* core, LinphoneCall* call, Linph
         simulator->callStateChanged(call, state);
 }
 
+void NetworkSimulator::onDtmf(LinphoneCore* core, LinphoneCall* call, int key)
+{
+    if (NetworkSimulator* simulator = simulatorOf(core))
+        simulator->keyHeard(call, char(key));
+}
+
 void NetworkSimulator::onText(LinphoneCore*, LinphoneChatRoom* room, const LinphoneAddress*,
                               const char* text)
 {
@@ -175,8 +206,13 @@ void NetworkSimulator::incomingCall(LinphoneCall* call)
         plan.declineReason =
             plan.farEnd == FarEnd::Busy ? LinphoneReasonBusy : LinphoneReasonNotFound;
     }
-    if (plan.farEnd == FarEnd::Tone || plan.farEnd == FarEnd::Echo || plan.farEnd == FarEnd::HangUp)
-        plan.answerAt = Clock::now() + kRingTime;
+    const auto now = Clock::now();
+    if (plan.farEnd == FarEnd::EarlyMedia || plan.farEnd == FarEnd::Announcement)
+        plan.earlyMediaAt = now;
+    if (plan.farEnd == FarEnd::EarlyMedia)
+        plan.answerAt = now + kAnnouncementTime;
+    else if (farEndAnswers(plan.farEnd))
+        plan.answerAt = now + kRingTime;
     // The chat echo number is a subscriber: calling it is free.
     const auto caller = plan.called == kChatEchoNumber
                             ? std::nullopt
@@ -197,6 +233,12 @@ void NetworkSimulator::connected(LinphoneCall* call, CallPlan& plan)
 {
     plan.connected = true;
     const auto now = Clock::now();
+    if (plan.announcing) {
+        plan.announcing = false;
+        play(call, toneFile(m_options));
+    }
+    if (plan.farEnd == FarEnd::PoorLine)
+        degradeLine(call);
     if (plan.farEnd == FarEnd::Echo) {
         // The call's player carries the tone; the echo only gives back.
         linphone_player_close(linphone_call_get_player(call));
@@ -220,6 +262,7 @@ void NetworkSimulator::connected(LinphoneCall* call, CallPlan& plan)
         plan.hangUpAt = now;
         break;
     case FarEnd::NoAnswer:
+    case FarEnd::Announcement:
         m_dialbacks.finish(plan.dialbackId, "noanswer");
         plan.hangUpAt = now + kUnansweredTime;
         break;
@@ -228,6 +271,9 @@ void NetworkSimulator::connected(LinphoneCall* call, CallPlan& plan)
         break;
     case FarEnd::Tone:
     case FarEnd::Echo:
+    case FarEnd::EarlyMedia:
+    case FarEnd::VoiceMenu:
+    case FarEnd::PoorLine:
         break;
     }
 }
@@ -237,12 +283,11 @@ void NetworkSimulator::ended(LinphoneCall* call, CallPlan& plan)
     if (plan.dialbackId != 0 && !plan.connected)
         m_dialbacks.finish(plan.dialbackId, "unanswered");
     // Only a far end that answered costs anything.
-    const bool answered =
-        plan.farEnd == FarEnd::Tone || plan.farEnd == FarEnd::Echo || plan.farEnd == FarEnd::HangUp;
-    if (plan.connected && answered)
+    if (plan.connected && farEndAnswers(plan.farEnd))
         charge(call, plan);
-    plan.connected = false;
+    plan.connected = plan.announcing = false;
     plan.answerAt = plan.hangUpAt = plan.echoTurnAt = Clock::time_point::max();
+    plan.earlyMediaAt = plan.readBackAt = Clock::time_point::max();
     if (!plan.echoFile.empty())
         std::remove(plan.echoFile.c_str());
     plan.declineDue = false;
@@ -286,6 +331,12 @@ void NetworkSimulator::act(LinphoneCall* call, CallPlan& plan, Clock::time_point
         linphone_call_terminate(call);
     } else if (now >= plan.echoTurnAt) {
         takeEchoTurn(call, plan, now);
+    } else if (now >= plan.earlyMediaAt) {
+        plan.earlyMediaAt = Clock::time_point::max();
+        startAnnouncement(call, plan);
+    } else if (now >= plan.readBackAt) {
+        plan.readBackAt = Clock::time_point::max();
+        readKeysBack(call, plan);
     }
 }
 
@@ -296,7 +347,7 @@ void NetworkSimulator::answer(LinphoneCall* call, CallPlan& plan)
         return;
     }
     LinphoneCallParams* params = linphone_core_create_call_params(m_core, call);
-    plan.echoFile = newEchoFile();
+    plan.echoFile = newCallFile("echo");
     linphone_call_params_set_record_file(params, plan.echoFile.c_str());
     linphone_call_accept_with_params(call, params);
     linphone_call_params_unref(params);
@@ -305,22 +356,70 @@ void NetworkSimulator::answer(LinphoneCall* call, CallPlan& plan)
 // Listens for one turn, then plays back what it heard for the next.
 void NetworkSimulator::takeEchoTurn(LinphoneCall* call, CallPlan& plan, Clock::time_point now)
 {
-    LinphonePlayer* player = linphone_call_get_player(call);
     if (plan.echoPlaying) {
-        linphone_player_close(player);
+        linphone_player_close(linphone_call_get_player(call));
         linphone_call_start_recording(call);
     } else {
         linphone_call_stop_recording(call);
-        if (linphone_player_open(player, plan.echoFile.c_str()) == 0)
-            linphone_player_start(player);
+        play(call, plan.echoFile);
     }
     plan.echoPlaying = !plan.echoPlaying;
     plan.echoTurnAt = now + kEchoTurn;
 }
 
-std::string NetworkSimulator::newEchoFile()
+void NetworkSimulator::keyHeard(LinphoneCall* call, char key)
 {
-    return m_options.folder + "/echo-" + std::to_string(++m_echoFiles) + ".wav";
+    const auto found = m_calls.find(call);
+    if (found == m_calls.end() || found->second.farEnd != FarEnd::VoiceMenu)
+        return;
+    CallPlan& plan = found->second;
+    std::ofstream(m_options.folder + "/voice-menu.log", std::ios::app)
+        << plan.called << ' ' << key << std::endl;
+    plan.keysHeard += key;
+    plan.readBackAt = Clock::now() + kKeyPause;
+}
+
+void NetworkSimulator::readKeysBack(LinphoneCall* call, CallPlan& plan)
+{
+    const std::string file = newCallFile("keys");
+    if (writeKeyToneFile(file, plan.keysHeard))
+        play(call, file);
+    plan.keysHeard.clear();
+}
+
+// The line gets worse on its way to the caller from now on.
+void NetworkSimulator::degradeLine(LinphoneCall* call)
+{
+    RtpTransport* transport = linphone_call_get_meta_rtp_transport(call, 0);
+    if (!transport || !transport->session)
+        return;
+    const OrtpNetworkSimulatorParams params = poorLine();
+    rtp_session_enable_network_simulation(transport->session, &params);
+}
+
+// 183 with media: the caller hears the announcement until the answer. The
+// call's player cannot play before the answer, so the early media's stream
+// starts from the announcement as the file every call plays, which is the
+// tone again for every later stream.
+void NetworkSimulator::startAnnouncement(LinphoneCall* call, CallPlan& plan)
+{
+    linphone_core_set_play_file(m_core, announcementFile(m_options).c_str());
+    plan.announcing = linphone_call_accept_early_media(call) == 0;
+    linphone_core_set_play_file(m_core, toneFile(m_options).c_str());
+}
+
+bool NetworkSimulator::play(LinphoneCall* call, const std::string& file)
+{
+    LinphonePlayer* player = linphone_call_get_player(call);
+    if (!player)
+        return false;
+    linphone_player_close(player);
+    return linphone_player_open(player, file.c_str()) == 0 && linphone_player_start(player) == 0;
+}
+
+std::string NetworkSimulator::newCallFile(const char* kind)
+{
+    return m_options.folder + "/" + kind + "-" + std::to_string(++m_callFiles) + ".wav";
 }
 
 // The subscriber sees the number asked for as the caller; the gateway
@@ -356,7 +455,7 @@ void NetworkSimulator::placeQueuedDialback()
     LinphoneCallParams* params = linphone_core_create_call_params(m_core, nullptr);
     linphone_call_params_set_proxy_config(params, callerId);
     if (plan.farEnd == FarEnd::Echo) {
-        plan.echoFile = newEchoFile();
+        plan.echoFile = newCallFile("echo");
         linphone_call_params_set_record_file(params, plan.echoFile.c_str());
     }
     LinphoneAddress* subscriber = linphone_address_new(address(dialback->phone).c_str());

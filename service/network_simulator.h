@@ -21,10 +21,11 @@ struct SimulatorOptions
 
 // The telephone network behind the SIP server. Registered as the gateway
 // account, it takes every call to a number that is no subscriber and plays
-// the far end its number calls for, charging the caller; registered as the chat echo number, it
-// sends every text message back; and it places the dial-back calls the web
-// API queues: it rings the subscriber and, once answered, acts as the number
-// the subscriber asked for.
+// the far end its number calls for, charging the caller; registered as the
+// chat echo number, it sends every text message back; and it places the
+// dial-back calls the web API queues: it rings the subscriber and, once
+// answered, acts as the number the subscriber asked for. The keys its voice
+// menu hears go to "voice-menu.log" in its folder, one line "NUMBER KEY" each.
 class NetworkSimulator
 {
 public:
@@ -43,6 +44,10 @@ public:
     static constexpr std::chrono::seconds kUnansweredTime{30};
     // The echo listens this long, then plays it back.
     static constexpr std::chrono::seconds kEchoTurn{5};
+    // The early-media number answers after its announcement played this long.
+    static constexpr std::chrono::seconds kAnnouncementTime{6};
+    // The voice menu reads the keys back once none came for this long.
+    static constexpr std::chrono::milliseconds kKeyPause{1500};
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -62,10 +67,17 @@ private:
         Clock::time_point echoTurnAt = Clock::time_point::max();
         bool echoPlaying = false;
         std::string echoFile;
+        // The announcement plays over early media until the answer.
+        Clock::time_point earlyMediaAt = Clock::time_point::max();
+        bool announcing = false;
+        // The voice menu's keys not yet read back.
+        std::string keysHeard;
+        Clock::time_point readBackAt = Clock::time_point::max();
     };
 
     static void onCallState(LinphoneCore* core, LinphoneCall* call, LinphoneCallState state,
                             const char* message);
+    static void onDtmf(LinphoneCore* core, LinphoneCall* call, int key);
     static void onText(LinphoneCore* core, LinphoneChatRoom* room, const LinphoneAddress* from,
                        const char* text);
 
@@ -81,7 +93,13 @@ private:
     void act(LinphoneCall* call, CallPlan& plan, Clock::time_point now);
     void answer(LinphoneCall* call, CallPlan& plan);
     void takeEchoTurn(LinphoneCall* call, CallPlan& plan, Clock::time_point now);
-    std::string newEchoFile();
+    void keyHeard(LinphoneCall* call, char key);
+    void readKeysBack(LinphoneCall* call, CallPlan& plan);
+    void degradeLine(LinphoneCall* call);
+    void startAnnouncement(LinphoneCall* call, CallPlan& plan);
+    // False when the call's stream cannot play it (before the answer).
+    bool play(LinphoneCall* call, const std::string& file);
+    std::string newCallFile(const char* kind);
     LinphoneProxyConfig* callerIdAccount(const std::string& number);
     void placeQueuedDialback();
 
@@ -93,5 +111,5 @@ private:
     LinphoneCore* m_core = nullptr;
     std::map<LinphoneCall*, CallPlan> m_calls;
     Clock::time_point m_nextQueueCheck{};
-    int m_echoFiles = 0;
+    int m_callFiles = 0;
 };

@@ -34,6 +34,13 @@ constexpr auto kSignallingPumpPeriod = std::chrono::milliseconds(5);
 constexpr int kPathBytes = 256;
 const char kConfigFileName[] = "sipphonerc";
 const char kFactoryFileName[] = "sipphonerc.factory";
+// Home routers forget a UDP mapping after 30 s or more of silence; the engine
+// refreshes it more often than that, so calls still reach the softphone
+// between two registrations.
+constexpr int kKeepAliveMs = 25000;
+// The ringback tone of the Chinese network (450 Hz, 1 s on, 4 s off), heard
+// while the far end rings without sending sound of its own.
+const char kRingbackFile[] = "sound/ringback.wav";
 
 char configPath[kPathBytes];
 char factoryPath[kPathBytes];
@@ -97,13 +104,9 @@ void pumpEngine(std::stop_token stop)
 
 // The engine keeps its databases next to its configuration file rather than
 // in the user's home folder; keys already set are left as they are.
-void keepStorageBesideConfig(const char* path)
+void keepStorageBesideConfig(LinphoneConfig* config, const char* path)
 {
     const QDir folder = QFileInfo(QString::fromUtf8(path)).absoluteDir();
-    LinphoneConfig* config = linphone_config_new(path);
-    if (!config) {
-        return;
-    }
     const std::pair<const char*, const char*> databases[] = {
         {"uri", "linphone.db"},
         {"call_logs_db_uri", "call-history.db"},
@@ -115,8 +118,41 @@ void keepStorageBesideConfig(const char* path)
                                        folder.filePath(fileName).toUtf8().constData());
         }
     }
+}
+
+// The engine reads the keep-alive period only while it starts.
+void boundKeepAlivePeriod(LinphoneConfig* config)
+{
+    const int period = linphone_config_get_int(config, "sip", "keepalive_period", 0);
+    if (period <= 0 || period > kKeepAliveMs) {
+        linphone_config_set_int(config, "sip", "keepalive_period", kKeepAliveMs);
+    }
+}
+
+// What the configuration file must hold before the engine starts from it.
+void prepareConfig(const char* path)
+{
+    LinphoneConfig* config = linphone_config_new(path);
+    if (!config) {
+        return;
+    }
+    keepStorageBesideConfig(config, path);
+    boundKeepAlivePeriod(config);
     linphone_config_sync(config);
     linphone_config_unref(config);
+}
+
+// Sound: the echo canceller on (speakers and microphone of a desktop hear each
+// other), the microphone as it is, the far end a little louder, and the
+// network's ringback tone where the far end rings silently.
+void applySoundSettings(LinphoneCore* core)
+{
+    linphone_core_enable_echo_cancellation(core, true);
+    linphone_core_set_mic_gain_db(core, 0.0f);
+    linphone_core_set_playback_gain_db(core, 5.0f);
+    if (QFileInfo::exists(kRingbackFile)) {
+        linphone_core_set_ringback(core, kRingbackFile);
+    }
 }
 
 void applyFixedSettings(LinphoneCore* core)
@@ -129,7 +165,8 @@ void applyFixedSettings(LinphoneCore* core)
     policy.automatically_initiate = false;
     policy.automatically_accept = false;
     linphone_core_set_video_policy(core, &policy);
-    linphone_core_set_playback_gain_db(core, 5.0f);
+    applySoundSettings(core);
+    linphone_core_enable_keep_alive(core, true);
     // Local ports chosen by the system, so that the softphone never competes
     // with another SIP program on this machine for 5060.
     LinphoneTransports* transports = linphone_core_get_transports(core);
@@ -215,7 +252,7 @@ int linphoneInit()
     linphone_logging_service_set_log_level_mask(linphone_logging_service_get(), 0);
     pendingAuth = PendingAuth{};
 
-    keepStorageBesideConfig(config);
+    prepareConfig(config);
     sipCore = linphone_core_new(&sipEvents, config, factory, nullptr);
     if (!sipCore) {
         linphoneUninit(0);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <linphone/core.h>
+#include <ortp/telephonyevents.h>
 #include <string_view>
 
 namespace {
@@ -93,6 +94,15 @@ bool restoredFromFile(const LinphoneAddress* address, bool accountChanged)
     return identity && linphone_address_weak_equal(identity, address) &&
            linphone_core_find_auth_info(sipCore, nullptr, linphone_address_get_username(address),
                                         linphone_address_get_domain(address));
+}
+
+// Whether the audio session of the call agreed on telephone events with the
+// far end (stream 0 is the call's audio).
+bool takesTelephoneEvents(LinphoneCall* call)
+{
+    const RtpTransport* transport = linphone_call_get_meta_rtp_transport(call, 0);
+    return transport && transport->session &&
+           rtp_session_send_telephone_events_supported(transport->session) >= 0;
 }
 
 void releaseRoom(int index)
@@ -230,8 +240,36 @@ void linphoneSendDtmf(int slot, char key)
     }
     std::lock_guard lock(sipLock);
     if (LinphoneCall* call = callSlots[size_t(slot)]) {
+        const bool telephoneEvents = takesTelephoneEvents(call);
+        linphone_core_set_use_rfc2833_for_dtmf(sipCore, telephoneEvents);
+        linphone_core_set_use_info_for_dtmf(sipCore, !telephoneEvents);
         linphone_call_send_dtmf(call, key);
     }
+}
+
+bool linphoneCallQuality(int slot, CallQuality& quality)
+{
+    if (slot < 0 || slot >= kCallSlotCount || !sipCore) {
+        return false;
+    }
+    std::lock_guard lock(sipLock);
+    LinphoneCall* call = callSlots[size_t(slot)];
+    if (!call || linphone_call_get_state(call) != LinphoneCallStreamsRunning) {
+        return false;
+    }
+    LinphoneCallStats* stats = linphone_call_get_stats(call, LinphoneStreamTypeAudio);
+    if (!stats) {
+        return false;
+    }
+    quality.lossPercent = std::max(linphone_call_stats_get_sender_loss_rate(stats),
+                                   linphone_call_stats_get_receiver_loss_rate(stats));
+    // Jitter and round trip come in seconds.
+    quality.jitterMs = std::max(linphone_call_stats_get_sender_interarrival_jitter(stats),
+                                linphone_call_stats_get_receiver_interarrival_jitter(stats)) *
+                       1000;
+    quality.roundTripMs = std::max(0.0f, linphone_call_stats_get_round_trip_delay(stats)) * 1000;
+    linphone_call_stats_unref(stats);
+    return true;
 }
 
 namespace {

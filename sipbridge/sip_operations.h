@@ -1,5 +1,6 @@
 #pragma once
 
+#include "call_quality.h"
 #include "sip_core.h"
 
 #include <QString>
@@ -22,8 +23,13 @@ void linphoneCall(int slot, const char* number);
 void linphoneAcceptCall();
 // Ends the call of a slot at once.
 void linphoneEndCall(int slot);
-// Sends a dial-pad key ("0"-"9", "*", "#") as a DTMF tone in the slot's call.
+// Sends a dial-pad key ("0"-"9", "*", "#") as a DTMF tone in the slot's call:
+// as an RFC 4733 telephone event where the far end takes them, otherwise as
+// SIP INFO (never both, or the far end would hear the key twice).
 void linphoneSendDtmf(int slot, char key);
+// What the engine measured of the audio of the slot's call; false while the
+// call has no running audio.
+bool linphoneCallQuality(int slot, CallQuality& quality);
 
 void linphoneCreateChatRoom(int index, const QString& peer);
 void linphoneDestroyChatRoom(int index);

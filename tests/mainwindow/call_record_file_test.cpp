@@ -155,3 +155,11 @@ TEST(CallTextsTest, CallerNumber)
 }
 
 } // namespace
+
+TEST(CallTextsTest, QualityMarkPictureAndTooltip)
+{
+    const CallQuality poor{10.04f, 4.6f, 401.2f};
+    EXPECT_EQ(callQualityImage(poor), QStringLiteral("Skins/quality_2.png"));
+    EXPECT_EQ(callQualityTip(poor),
+              QStringLiteral("通话质量：差\n丢包率：10.0%\n抖动：5 毫秒\n往返时延：401 毫秒"));
+}

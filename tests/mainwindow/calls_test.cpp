@@ -406,4 +406,78 @@ TEST_F(CallsTest, DialPadKeysDuringAnAnsweredCallReachTheFarEnd)
     EXPECT_EQ(text(QStringLiteral("input_phoneText")), QStringLiteral("15#"));
 }
 
+// The network's voice menu logs every key it hears. Its "…7" numbers take
+// RFC 4733 telephone events, its "…77" numbers none (they get SIP INFO): the
+// keys, typed at five a second, arrive in order with none lost or doubled.
+TEST_F(CallsTest, VoiceMenuHearsEveryKeyOnceWithEitherMethod)
+{
+    KVUI& window = open();
+    const std::string keys = "1234567890*#";
+    for (const QString& number : {QStringLiteral("02000000007"), QStringLiteral("020000000077")}) {
+        SCOPED_TRACE(number.toStdString());
+        dial(number);
+        ASSERT_TRUE(showsStatus(QStringLiteral("通话中")));
+        QTest::qWait(500); // the media runs
+        for (const char key : keys) {
+            const QString button = key == '*'   ? QStringLiteral("asterisk")
+                                   : key == '#' ? QStringLiteral("poundSign")
+                                                : QStringLiteral("nuberBtn") + QLatin1Char(key);
+            gui::click(window, button);
+            QTest::qWait(200);
+        }
+        const auto heard = [&] { return service->voiceMenuKeys(number.toStdString()); };
+        EXPECT_TRUE(gui::waitUntil([&] { return heard().size() >= keys.size(); }, 10000));
+        QTest::qWait(1000); // a doubled key would arrive meanwhile
+        EXPECT_EQ(heard(), keys);
+        gui::click(window, QStringLiteral("hangupBtn"));
+    }
+}
+
+// The quality mark shows while a call is up: full on a clean loopback call,
+// fewer bars on the network's poor line ("…10": loss and delay).
+TEST_F(CallsTest, QualityMarkShowsHowGoodTheLineIs)
+{
+    KVUI& window = open();
+    CControlUI* mark = gui::control(window, QStringLiteral("callQuality"));
+    dial(QStringLiteral("02000000001"));
+    EXPECT_FALSE(mark->IsVisible());
+    ASSERT_TRUE(showsStatus(QStringLiteral("通话中")));
+    ASSERT_TRUE(gui::waitUntil([&] { return mark->IsVisible(); }));
+    // The first reports of both ends come within about ten seconds.
+    QTest::qWait(12000);
+    EXPECT_EQ(mark->GetBkImage(), QStringLiteral("Skins/quality_5.png"));
+    EXPECT_TRUE(mark->GetToolTip().startsWith(QStringLiteral("通话质量：很好\n丢包率：")))
+        << mark->GetToolTip().toStdString();
+    gui::click(window, QStringLiteral("hangupBtn"));
+    EXPECT_FALSE(mark->IsVisible());
+
+    dial(QStringLiteral("02000000010"));
+    ASSERT_TRUE(showsStatus(QStringLiteral("通话中")));
+    const auto bars = [&] { return mark->GetBkImage().section(u'_', 1).left(1).toInt(); };
+    EXPECT_TRUE(gui::waitUntil([&] { return mark->IsVisible() && bars() <= 2; }, 20000))
+        << mark->GetToolTip().toStdString();
+}
+
+// Ringing and early media last as long as the far end wants: neither call is
+// dropped at 32 s (the SIP server gives up at 60 s). The announcement comes
+// before the answer and leaves the state texts as they were.
+TEST_F(CallsTest, RingingAndEarlyMediaOutlastThirtyTwoSeconds)
+{
+    KVUI& window = open();
+    const int recordsBefore = records().size();
+    dial(QStringLiteral("02000000006"));
+    QTest::qWait(3000);
+    EXPECT_NE(text(QStringLiteral("callstatus")), QStringLiteral("通话中"));
+    EXPECT_TRUE(showsStatus(QStringLiteral("通话中")));
+    gui::click(window, QStringLiteral("hangupBtn"));
+
+    dial(QStringLiteral("02000000004"));
+    EXPECT_TRUE(showsStatus(QStringLiteral("响铃")));
+    dial(QStringLiteral("020000000066"));
+    QTest::qWait(41000);
+    EXPECT_EQ(lineButtonTexts().size(), 2);
+    EXPECT_NE(text(QStringLiteral("callstatus")), QStringLiteral("通话中"));
+    EXPECT_EQ(records().size(), recordsBefore + 1); // the announcement's answered call
+}
+
 } // namespace

@@ -15,6 +15,12 @@ TEST(FarEnd, LastDigitOfTheNetworkNumberDecides)
         {"02000000004", "02000000004", FarEnd::NoAnswer},
         {"02000000005", "02000000005", FarEnd::HangUp},
         {"02000000009", "02000000009", FarEnd::NoNumber},
+        {"02000000006", "02000000006", FarEnd::EarlyMedia},
+        {"020000000066", "020000000066", FarEnd::Announcement},
+        {"02000000007", "02000000007", FarEnd::VoiceMenu},
+        {"020000000077", "020000000077", FarEnd::VoiceMenu},
+        {"02000000010", "02000000010", FarEnd::PoorLine},
+        {"02000000020", "02000000020", FarEnd::Tone},
         {"02000000001", "02000000001", FarEnd::Tone},
         {"013912345673", "13912345673", FarEnd::Busy},        // trunk 0 before a mobile
         {"512013912345674", "13912345674", FarEnd::NoAnswer}, // shown number, then trunk 0

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 using namespace std::chrono_literals;
@@ -68,6 +69,19 @@ void LocalService::stop()
     m_web.reset();
     std::error_code ignored;
     std::filesystem::remove_all(m_dataFolder, ignored);
+}
+
+std::string LocalService::voiceMenuKeys(const std::string& number) const
+{
+    std::ifstream log(m_dataFolder + "/netsim/voice-menu.log");
+    std::string keys;
+    std::string called;
+    char key = 0;
+    while (log >> called >> key) {
+        if (called == number)
+            keys += key;
+    }
+    return keys;
 }
 
 QString LocalService::serversConf() const

@@ -30,6 +30,9 @@ public:
     int sipPort() const { return m_sipPort; }
     const std::string& dataFolder() const { return m_dataFolder; }
     std::string databasePath() const { return m_dataFolder + "/kelvox.db"; }
+    // The keys the network's voice menu heard in calls to the number, in
+    // the order it heard them.
+    std::string voiceMenuKeys(const std::string& number) const;
 
     // The text of a "servers.conf" that points every endpoint at this service.
     QString serversConf() const;

@@ -48,6 +48,12 @@ protected:
         return false;
     }
 
+    static void hangUp(SipAgent& caller)
+    {
+        caller.command("hangup");
+        EXPECT_NE(caller.waitFor("state LinphoneCallReleased"), "");
+    }
+
     static LocalService* s_service;
 };
 
@@ -74,7 +80,7 @@ TEST_F(SipSideTest, AWebRegistrationAndPasswordChangeCountForSipAtOnce)
     EXPECT_NE(phone(number, "first1").waitFor("registration-failed"), "");
 }
 
-TEST_F(SipSideTest, NetworkNumbersAnswerBusyOrWithATone)
+TEST_F(SipSideTest, NetworkNumbersAnswerAsTheirLastDigitsSay)
 {
     auto caller = phone("13800000002");
     ASSERT_NE(caller.waitFor("registered"), "");
@@ -87,8 +93,7 @@ TEST_F(SipSideTest, NetworkNumbersAnswerBusyOrWithATone)
     // A mobile number dialled with the trunk 0, as the softphone does.
     caller.command("call 013912345671");
     EXPECT_NE(caller.waitFor("state LinphoneCallStreamsRunning"), "");
-    caller.command("hangup");
-    EXPECT_NE(caller.waitFor("state LinphoneCallReleased"), "");
+    hangUp(caller);
 
     caller.command("call 02000000005");
     EXPECT_NE(caller.waitFor("state LinphoneCallStreamsRunning"), "");
@@ -99,8 +104,21 @@ TEST_F(SipSideTest, NetworkNumbersAnswerBusyOrWithATone)
     caller.command("call 02000000002");
     EXPECT_NE(caller.waitFor("state LinphoneCallStreamsRunning"), "");
     EXPECT_TRUE(echoRecords());
-    caller.command("hangup");
-    EXPECT_NE(caller.waitFor("state LinphoneCallReleased"), "");
+    hangUp(caller);
+
+    // The announcement comes as early media, before the answer.
+    caller.command("call 02000000006");
+    EXPECT_NE(caller.waitFor("state LinphoneCallOutgoingEarlyMedia"), "");
+    EXPECT_NE(caller.waitFor("state LinphoneCallStreamsRunning"), "");
+    hangUp(caller);
+
+    caller.command("call 02000000007");
+    ASSERT_NE(caller.waitFor("state LinphoneCallStreamsRunning"), "");
+    caller.command("dtmf 0123456789*#");
+    for (int i = 0; i < 100 && s_service->voiceMenuKeys("02000000007").size() < 12; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(s_service->voiceMenuKeys("02000000007"), "0123456789*#");
+    hangUp(caller);
 }
 
 TEST_F(SipSideTest, SubscribersReachEachOtherAndTheChatEcho)

@@ -4,7 +4,8 @@
 //
 //   sip_test_agent --user N --password P --server HOST:PORT --dir FOLDER [--answer]
 //
-// Commands: call NUMBER | answer | decline CODE | hangup | send NUMBER TEXT | quit
+// Commands: call NUMBER | answer | decline CODE | hangup | send NUMBER TEXT |
+//           dtmf KEYS | quit
 // Events:   registered | registration-failed | state NAME REASON |
 //           incoming ADDRESS | message FROM TEXT | sent DELIVERY-STATE |
 //           conference PARTICIPANTS | dtmf DIGIT
@@ -201,6 +202,10 @@ void runCommand(const std::string& line)
         std::string text;
         std::getline(words >> std::ws, text);
         sendText(number, text);
+    } else if (command == "dtmf" && current) {
+        std::string keys;
+        words >> keys;
+        linphone_call_send_dtmfs(current, keys.c_str());
     } else if (command == "conference") {
         conferenceReport();
     } else if (command == "quit") {
