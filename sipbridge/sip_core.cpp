@@ -5,6 +5,7 @@
 #include "pump_tasks.h"
 #include "shutdown_signals.h"
 #include "sip_events.h"
+#include "sound_devices.h"
 #include "text_file.h"
 
 #include <QDir>
@@ -219,6 +220,7 @@ void linphoneUninit(int /*signalNumber*/)
     if (sipCore) {
         std::lock_guard lock(sipLock);
         localConference().endEverything(sipCore);
+        linphoneStopSoundCheck();
         releaseBridgeState();
         linphone_core_destroy(sipCore);
         sipCore = nullptr;

@@ -1,0 +1,83 @@
+#include "sound_device_keeper.h"
+
+#include "sound_devices.h"
+#include "sound_server_watch.h"
+
+namespace {
+
+constexpr int kSettleMs = 100;
+
+} // namespace
+
+SoundDeviceKeeper::SoundDeviceKeeper(QObject* parent) : QObject(parent)
+{
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, &SoundDeviceKeeper::refresh);
+}
+
+void SoundDeviceKeeper::start()
+{
+    learnDevices();
+    apply();
+    m_watch = std::make_unique<SoundServerWatch>([this] {
+        QMetaObject::invokeMethod(this, [this] { m_settle.start(); }, Qt::QueuedConnection);
+    });
+}
+
+// The watch goes first: its thread must not report to a keeper half gone.
+SoundDeviceKeeper::~SoundDeviceKeeper()
+{
+    m_watch.reset();
+}
+
+QString SoundDeviceKeeper::chosenDevice(SoundRole role) const
+{
+    return linphoneChosenSoundDevice(role);
+}
+
+void SoundDeviceKeeper::chooseDevice(SoundRole role, const QString& id)
+{
+    linphoneChooseSoundDevice(role, id);
+    m_lostReported[index(role)] = false;
+    applyRole(role);
+}
+
+void SoundDeviceKeeper::refresh()
+{
+    linphoneReloadSoundDevices();
+    learnDevices();
+    apply();
+    emit devicesChanged();
+}
+
+void SoundDeviceKeeper::learnDevices()
+{
+    m_devices = linphoneSoundDevices();
+    for (const SoundDevice& device : m_devices)
+        m_namesSeen.insert(device.id, device.name);
+    m_policy.update(m_devices, m_watch ? m_watch->defaults() : SystemSoundDefaults{});
+}
+
+void SoundDeviceKeeper::apply()
+{
+    for (const SoundRole role : kSoundRoles)
+        applyRole(role);
+}
+
+void SoundDeviceKeeper::applyRole(SoundRole role)
+{
+    const QString chosen = chosenDevice(role);
+    const bool lost = !chosen.isEmpty() && !m_policy.isPresent(chosen);
+    if (lost && !m_lostReported[index(role)])
+        emit chosenDeviceLost(role, m_namesSeen.value(chosen, chosen));
+    m_lostReported[index(role)] = lost;
+    // Compared with what was applied, not with what the engine reports: after
+    // a reload the engine names its fallback card while a call's sound may
+    // still be on the way there.
+    const QString target = m_policy.deviceFor(role, chosen);
+    if (target.isEmpty() || target == m_applied[index(role)])
+        return;
+    linphoneUseSoundDevice(role, target);
+    m_applied[index(role)] = target;
+}
