@@ -16,10 +16,10 @@ SoundDeviceKeeper::SoundDeviceKeeper(QObject* parent) : QObject(parent)
     connect(&m_settle, &QTimer::timeout, this, &SoundDeviceKeeper::refresh);
 }
 
+// The engine may have started long before: its cards are read again.
 void SoundDeviceKeeper::start()
 {
-    learnDevices();
-    apply();
+    refresh();
     m_watch = std::make_unique<SoundServerWatch>([this] {
         QMetaObject::invokeMethod(this, [this] { m_settle.start(); }, Qt::QueuedConnection);
     });

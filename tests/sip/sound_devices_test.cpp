@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -169,10 +170,14 @@ TEST_F(SoundDevicesTest, ChecksPlayOnTheCardInUseAndRecordTheMicrophone)
 {
     SoundDeviceKeeper& devices = startKeeper();
     devices.chooseDevice(SoundRole::Ringer, kRinger);
-    ASSERT_GT(linphonePlaySoundCheck(SoundRole::Ringer, KV_TEST_TONE), 500);
-    EXPECT_GT(VirtualSoundServer::loudness("kvringer.monitor", 400), kHeard);
-    EXPECT_LT(VirtualSoundServer::loudness("kvspeaker.monitor", 400), kHeard);
+    SinkRecording ringer("kvringer");
+    SinkRecording speaker("kvspeaker");
+    const int length = linphonePlaySoundCheck(SoundRole::Ringer, KV_TEST_TONE);
+    ASSERT_GT(length, 1000);
+    QThread::msleep(ulong(length));
     linphoneStopSoundCheck();
+    EXPECT_GT(ringer.stopAndMeasure(), kHeard);
+    EXPECT_LT(speaker.stopAndMeasure(), kHeard);
 
     // KvMic hears KvSpeaker: what the speaker check plays is recorded.
     const QString recording = folder->path() + "/check.wav";

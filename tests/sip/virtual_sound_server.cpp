@@ -118,18 +118,6 @@ QStringList VirtualSoundServer::devicesOf(const char* streams, const char* devic
     return used;
 }
 
-double VirtualSoundServer::loudness(const QString& source, int milliseconds)
-{
-    QProcess recorder;
-    recorder.start("parec", {"-d", source, "--raw", "--format=s16le", "--rate=8000",
-                             "--channels=1", "--latency-msec=20"});
-    recorder.waitForStarted();
-    QThread::msleep(ulong(milliseconds));
-    recorder.kill();
-    recorder.waitForFinished();
-    return rootMeanSquare(recorder.readAllStandardOutput());
-}
-
 double VirtualSoundServer::fileLoudness(const QString& path)
 {
     QFile file(path);
@@ -145,4 +133,25 @@ QString VirtualSoundServer::pactl(const QStringList& arguments)
     process.start("pactl", arguments);
     process.waitForFinished();
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+SinkRecording::SinkRecording(const QString& sink)
+{
+    // A short latency, or parec hands its samples over in two-second blocks.
+    m_recorder.start("parec", {"-d", sink.toLower() + ".monitor", "--raw", "--format=s16le",
+                               "--rate=8000", "--channels=1", "--latency-msec=20"});
+    m_recorder.waitForReadyRead(5000);
+}
+
+SinkRecording::~SinkRecording()
+{
+    m_recorder.kill();
+    m_recorder.waitForFinished();
+}
+
+double SinkRecording::stopAndMeasure()
+{
+    m_recorder.terminate();
+    m_recorder.waitForFinished();
+    return rootMeanSquare(m_recorder.readAll());
 }

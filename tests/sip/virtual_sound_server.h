@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -27,10 +28,7 @@ public:
     // record from.
     QStringList sinksPlayedBy(qint64 pid) const;
     QStringList sourcesRecordedBy(qint64 pid) const;
-    // The loudness (root mean square of 16-bit samples, 0-32767) of what a
-    // source hears during the time given ("kv_ringer.monitor": what KvRinger plays).
-    static double loudness(const QString& source, int milliseconds);
-    // The loudness of a 16-bit wave file.
+    // The loudness of a 16-bit wave file (root mean square of the samples, 0-32767).
     static double fileLoudness(const QString& path);
     static QString pactl(const QStringList& arguments);
 
@@ -39,4 +37,18 @@ private:
                           qint64 pid) const;
 
     qint64 m_pid = 0;
+};
+
+// Records what a sink plays from the moment the object exists: the recording
+// is running once the constructor returns.
+class SinkRecording
+{
+public:
+    explicit SinkRecording(const QString& sink);
+    ~SinkRecording();
+    // Ends the recording; the loudness of what it heard (as fileLoudness).
+    double stopAndMeasure();
+
+private:
+    QProcess m_recorder;
 };
