@@ -43,8 +43,10 @@ void AudioSettingsDialog::InitWindow()
                                                        {SoundRole::Ringer, "ringer"}};
     for (const auto& [role, name] : roles) {
         RoleControls controls{role};
-        controls.combo = m_paintManager.FindControl<CComboUI>(QString::fromLatin1(name) + QStringLiteral("Combo"));
-        controls.check = m_paintManager.FindControl<CButtonUI>(QString::fromLatin1(name) + QStringLiteral("TestBtn"));
+        controls.combo = m_paintManager.FindControl<CComboUI>(QString::fromLatin1(name) +
+                                                              QStringLiteral("Combo"));
+        controls.check = m_paintManager.FindControl<CButtonUI>(QString::fromLatin1(name) +
+                                                               QStringLiteral("TestBtn"));
         m_roles.append(controls);
     }
     m_hint = m_paintManager.FindControl(QStringLiteral("audioTestHint"));
@@ -127,7 +129,8 @@ void AudioSettingsDialog::startCheck(SoundRole role)
     showHint(QStringLiteral("正在录音，请对着麦克风说几句话（3秒）……"));
     nextCheckStep(kRecordMs, [this] {
         linphoneStopSoundCheck();
-        playBack(recordingPath(), SoundRole::Speaker, QStringLiteral("正在用扬声器播放刚才的录音……"));
+        playBack(recordingPath(), SoundRole::Speaker,
+                 QStringLiteral("正在用扬声器播放刚才的录音……"));
     });
 }
 

@@ -22,7 +22,10 @@ struct SoundDevice
     bool canCapture = false;
     bool canPlay = false;
 
-    bool serves(SoundRole role) const { return role == SoundRole::Microphone ? canCapture : canPlay; }
+    bool serves(SoundRole role) const
+    {
+        return role == SoundRole::Microphone ? canCapture : canPlay;
+    }
     bool operator==(const SoundDevice&) const = default;
 };
 

@@ -21,7 +21,8 @@ void SoundDeviceKeeper::start()
 {
     refresh();
     m_watch = std::make_unique<SoundServerWatch>([this] {
-        QMetaObject::invokeMethod(this, [this] { m_settle.start(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { m_settle.start(); }, Qt::QueuedConnection);
     });
 }
 

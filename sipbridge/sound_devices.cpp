@@ -101,8 +101,10 @@ SoundDeviceList linphoneSoundDevices()
         SoundDevice entry;
         entry.id = fromEngine(linphone_audio_device_get_id(device));
         entry.name = fromEngine(linphone_audio_device_get_device_name(device));
-        entry.canCapture = linphone_audio_device_has_capability(device, LinphoneAudioDeviceCapabilityRecord);
-        entry.canPlay = linphone_audio_device_has_capability(device, LinphoneAudioDeviceCapabilityPlay);
+        entry.canCapture =
+            linphone_audio_device_has_capability(device, LinphoneAudioDeviceCapabilityRecord);
+        entry.canPlay =
+            linphone_audio_device_has_capability(device, LinphoneAudioDeviceCapabilityPlay);
         list.append(entry);
     }
     bctbx_list_free_with_data(devices, bctbx_list_free_func(linphone_audio_device_unref));
@@ -181,8 +183,8 @@ int linphonePlaySoundCheck(SoundRole role, const QString& file)
     if (!sipCore)
         return -1;
     releaseChecks();
-    checkPlayer = linphone_core_create_local_player(sipCore, card.toUtf8().constData(), nullptr,
-                                                    nullptr);
+    checkPlayer =
+        linphone_core_create_local_player(sipCore, card.toUtf8().constData(), nullptr, nullptr);
     if (!checkPlayer || linphone_player_open(checkPlayer, file.toUtf8().constData()) != 0 ||
         linphone_player_start(checkPlayer) != 0) {
         releaseChecks();

@@ -1,64 +1,45 @@
 #include "sound_server_watch.h"
 
 #include <pulse/pulseaudio.h>
+#include <utility>
 
-namespace {
-
-// Collects the descriptions of the server's default sink and source, which
-// are the names the engine gives their cards, then reports.
-struct DefaultsQuery
-{
-    std::function<void(const SystemSoundDefaults&)> done;
-    SystemSoundDefaults defaults;
-    int waiting = 0;
-
-    void finishOne()
-    {
-        if (--waiting == 0) {
-            done(defaults);
-            delete this;
-        }
-    }
-};
-
-void onSinkInfo(pa_context*, const pa_sink_info* info, int last, void* data)
-{
-    auto* query = static_cast<DefaultsQuery*>(data);
-    if (info && info->description)
-        query->defaults.output = QString::fromUtf8(info->description);
-    if (last)
-        query->finishOne();
-}
-
-void onSourceInfo(pa_context*, const pa_source_info* info, int last, void* data)
-{
-    auto* query = static_cast<DefaultsQuery*>(data);
-    if (info && info->description)
-        query->defaults.input = QString::fromUtf8(info->description);
-    if (last)
-        query->finishOne();
-}
-
-void onServerInfo(pa_context* context, const pa_server_info* info, void* data)
-{
-    auto* query = static_cast<DefaultsQuery*>(data);
-    if (!info) {
-        query->waiting = 1;
-        query->finishOne();
-        return;
-    }
-    query->waiting = 2;
-    pa_operation_unref(pa_context_get_sink_info_by_name(context, info->default_sink_name,
-                                                        onSinkInfo, query));
-    pa_operation_unref(pa_context_get_source_info_by_name(context, info->default_source_name,
-                                                          onSourceInfo, query));
-}
-
-} // namespace
-
-// The server library's callbacks, on the watch's thread.
+// The server library's callbacks, on the watch's thread. The defaults are
+// the descriptions of the default sink and source: the names the engine gives
+// their cards.
 struct SoundServerEvents
 {
+    static void serverInfo(pa_context* context, const pa_server_info* info, void* self)
+    {
+        auto* watch = static_cast<SoundServerWatch*>(self);
+        if (!info) {
+            watch->answered();
+            return;
+        }
+        watch->m_answersDue = 2;
+        pa_operation_unref(
+            pa_context_get_sink_info_by_name(context, info->default_sink_name, sinkInfo, self));
+        pa_operation_unref(pa_context_get_source_info_by_name(context, info->default_source_name,
+                                                              sourceInfo, self));
+    }
+
+    static void sinkInfo(pa_context*, const pa_sink_info* info, int last, void* self)
+    {
+        auto* watch = static_cast<SoundServerWatch*>(self);
+        if (info && info->description)
+            watch->m_answer.output = QString::fromUtf8(info->description);
+        if (last)
+            watch->answered();
+    }
+
+    static void sourceInfo(pa_context*, const pa_source_info* info, int last, void* self)
+    {
+        auto* watch = static_cast<SoundServerWatch*>(self);
+        if (info && info->description)
+            watch->m_answer.input = QString::fromUtf8(info->description);
+        if (last)
+            watch->answered();
+    }
+
     static void contextState(pa_context* context, void* self)
     {
         const pa_context_state_t state = pa_context_get_state(context);
@@ -118,32 +99,41 @@ SystemSoundDefaults SoundServerWatch::defaults() const
 void SoundServerWatch::connectionChanged(bool ready)
 {
     if (!ready) {
+        m_answersDue = 0; // the server's answers went with the connection
+        m_askAgain = false;
         std::lock_guard lock(m_mutex);
         m_connected = false;
         m_defaults = {};
         return;
     }
     pa_context_set_subscribe_callback(m_context, SoundServerEvents::event, this);
-    const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK |
-                                             PA_SUBSCRIPTION_MASK_SOURCE |
-                                             PA_SUBSCRIPTION_MASK_SERVER);
+    const auto mask = pa_subscription_mask_t(
+        PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
     pa_operation_unref(pa_context_subscribe(m_context, mask, nullptr, nullptr));
     askForDefaults();
 }
 
 void SoundServerWatch::askForDefaults()
 {
-    auto* query = new DefaultsQuery;
-    query->done = [this](const SystemSoundDefaults& defaults) { setDefaults(defaults); };
-    pa_operation_unref(pa_context_get_server_info(m_context, onServerInfo, query));
+    if (m_answersDue > 0) {
+        m_askAgain = true;
+        return;
+    }
+    m_answer = {};
+    m_answersDue = 1;
+    pa_operation_unref(pa_context_get_server_info(m_context, SoundServerEvents::serverInfo, this));
 }
 
-void SoundServerWatch::setDefaults(const SystemSoundDefaults& defaults)
+void SoundServerWatch::answered()
 {
+    if (--m_answersDue > 0)
+        return;
     {
         std::lock_guard lock(m_mutex);
-        m_defaults = defaults;
+        m_defaults = m_answer;
         m_connected = true;
     }
     m_changed();
+    if (std::exchange(m_askAgain, false))
+        askForDefaults();
 }

@@ -28,9 +28,14 @@ private:
 
     void connectionChanged(bool ready);
     void askForDefaults();
-    void setDefaults(const SystemSoundDefaults& defaults);
+    void answered();
 
     std::function<void()> m_changed;
+    // The question for the defaults under way, on the watch's thread: a
+    // change meanwhile asks again once it is answered.
+    SystemSoundDefaults m_answer;
+    int m_answersDue = 0;
+    bool m_askAgain = false;
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     mutable std::mutex m_mutex;

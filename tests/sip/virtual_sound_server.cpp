@@ -104,8 +104,8 @@ QStringList VirtualSoundServer::sourcesRecordedBy(qint64 pid) const
     return devicesOf("source-outputs", "sources", "source", pid);
 }
 
-QStringList VirtualSoundServer::devicesOf(const char* streams, const char* devices,
-                                          const char* key, qint64 pid) const
+QStringList VirtualSoundServer::devicesOf(const char* streams, const char* devices, const char* key,
+                                          qint64 pid) const
 {
     QHash<int, QString> names;
     for (const QJsonValue device : pactlList(devices))
