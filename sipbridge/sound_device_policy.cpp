@@ -50,12 +50,6 @@ bool SoundDevicePolicy::isPresent(const QString& id) const
     return find(id) != nullptr;
 }
 
-QString SoundDevicePolicy::nameOf(const QString& id) const
-{
-    const SoundDevice* device = find(id);
-    return device ? device->name : QString();
-}
-
 const SoundDevice* SoundDevicePolicy::find(const QString& id) const
 {
     for (const SoundDevice& device : m_devices) {

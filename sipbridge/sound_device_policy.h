@@ -31,7 +31,6 @@ public:
     // empty when no card serves the role.
     QString deviceFor(SoundRole role, const QString& chosen) const;
     bool isPresent(const QString& id) const;
-    QString nameOf(const QString& id) const;
 
 private:
     const SoundDevice* find(const QString& id) const;

@@ -16,26 +16,21 @@ struct SoundServerEvents
             return;
         }
         watch->m_answersDue = 2;
-        pa_operation_unref(
-            pa_context_get_sink_info_by_name(context, info->default_sink_name, sinkInfo, self));
-        pa_operation_unref(pa_context_get_source_info_by_name(context, info->default_source_name,
-                                                              sourceInfo, self));
+        pa_operation_unref(pa_context_get_sink_info_by_name(
+            context, info->default_sink_name,
+            deviceInfo<pa_sink_info, &SystemSoundDefaults::output>, self));
+        pa_operation_unref(pa_context_get_source_info_by_name(
+            context, info->default_source_name,
+            deviceInfo<pa_source_info, &SystemSoundDefaults::input>, self));
     }
 
-    static void sinkInfo(pa_context*, const pa_sink_info* info, int last, void* self)
+    // The description of the default sink (Info pa_sink_info) or source.
+    template <typename Info, QString SystemSoundDefaults::*name>
+    static void deviceInfo(pa_context*, const Info* info, int last, void* self)
     {
         auto* watch = static_cast<SoundServerWatch*>(self);
         if (info && info->description)
-            watch->m_answer.output = QString::fromUtf8(info->description);
-        if (last)
-            watch->answered();
-    }
-
-    static void sourceInfo(pa_context*, const pa_source_info* info, int last, void* self)
-    {
-        auto* watch = static_cast<SoundServerWatch*>(self);
-        if (info && info->description)
-            watch->m_answer.input = QString::fromUtf8(info->description);
+            watch->m_answer.*name = QString::fromUtf8(info->description);
         if (last)
             watch->answered();
     }
@@ -84,12 +79,6 @@ SoundServerWatch::~SoundServerWatch()
         pa_threaded_mainloop_free(m_loop);
 }
 
-bool SoundServerWatch::isConnected() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_connected;
-}
-
 SystemSoundDefaults SoundServerWatch::defaults() const
 {
     std::lock_guard lock(m_mutex);
@@ -102,7 +91,6 @@ void SoundServerWatch::connectionChanged(bool ready)
         m_answersDue = 0; // the server's answers went with the connection
         m_askAgain = false;
         std::lock_guard lock(m_mutex);
-        m_connected = false;
         m_defaults = {};
         return;
     }
@@ -131,7 +119,6 @@ void SoundServerWatch::answered()
     {
         std::lock_guard lock(m_mutex);
         m_defaults = m_answer;
-        m_connected = true;
     }
     m_changed();
     if (std::exchange(m_askAgain, false))

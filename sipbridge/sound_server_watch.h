@@ -20,7 +20,6 @@ public:
     SoundServerWatch(const SoundServerWatch&) = delete;
     SoundServerWatch& operator=(const SoundServerWatch&) = delete;
 
-    bool isConnected() const;
     SystemSoundDefaults defaults() const;
 
 private:
@@ -40,5 +39,4 @@ private:
     pa_context* m_context = nullptr;
     mutable std::mutex m_mutex;
     SystemSoundDefaults m_defaults;
-    bool m_connected = false;
 };
