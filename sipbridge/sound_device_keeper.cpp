@@ -41,7 +41,8 @@ void SoundDeviceKeeper::chooseDevice(SoundRole role, const QString& id)
 {
     linphoneChooseSoundDevice(role, id);
     m_lostReported[index(role)] = false;
-    applyRole(role);
+    if (applyRole(role))
+        linphoneRestartCallSound();
 }
 
 void SoundDeviceKeeper::refresh()
@@ -60,13 +61,20 @@ void SoundDeviceKeeper::learnDevices()
     m_policy.update(m_devices, m_watch ? m_watch->defaults() : SystemSoundDefaults{});
 }
 
+// A headset brings a microphone and a speaker at once: the calls restart
+// their sound once for both.
 void SoundDeviceKeeper::apply()
 {
-    for (const SoundRole role : kSoundRoles)
-        applyRole(role);
+    bool callSoundMoved = false;
+    for (const SoundRole role : kSoundRoles) {
+        if (applyRole(role))
+            callSoundMoved = true;
+    }
+    if (callSoundMoved)
+        linphoneRestartCallSound();
 }
 
-void SoundDeviceKeeper::applyRole(SoundRole role)
+bool SoundDeviceKeeper::applyRole(SoundRole role)
 {
     const QString chosen = chosenDevice(role);
     const bool lost = !chosen.isEmpty() && !m_policy.isPresent(chosen);
@@ -78,7 +86,8 @@ void SoundDeviceKeeper::applyRole(SoundRole role)
     // still be on the way there.
     const QString target = m_policy.deviceFor(role, chosen);
     if (target.isEmpty() || target == m_applied[index(role)])
-        return;
+        return false;
     linphoneUseSoundDevice(role, target);
     m_applied[index(role)] = target;
+    return role != SoundRole::Ringer;
 }

@@ -45,7 +45,8 @@ private:
     static size_t index(SoundRole role) { return size_t(role); }
     void learnDevices();
     void apply();
-    void applyRole(SoundRole role);
+    // True when the calls' sound must move: their microphone or speaker changed.
+    bool applyRole(SoundRole role);
 
     SoundDevicePolicy m_policy;
     SoundDeviceList m_devices;

@@ -50,17 +50,6 @@ LinphoneAudioDevice* audioDeviceOf(const QString& id)
     return found;
 }
 
-// A PulseAudio card cannot change its stream in place: the engine only marks
-// the stream for a restart at the next offer and answer, so the call is
-// updated. A call in the local conference plays through the conference.
-void restartCallSound(LinphoneCall* call)
-{
-    if (linphone_call_get_state(call) == LinphoneCallStreamsRunning &&
-        !linphone_call_get_conference(call)) {
-        linphone_call_update(call, nullptr);
-    }
-}
-
 void moveRunningCalls(SoundRole role, LinphoneAudioDevice* device)
 {
     for (const bctbx_list_t* item = linphone_core_get_calls(sipCore); item; item = item->next) {
@@ -69,7 +58,6 @@ void moveRunningCalls(SoundRole role, LinphoneAudioDevice* device)
             linphone_call_set_input_audio_device(call, device);
         else
             linphone_call_set_output_audio_device(call, device);
-        restartCallSound(call);
     }
 }
 
@@ -174,6 +162,23 @@ void linphoneUseSoundDevice(SoundRole role, const QString& id)
         break;
     }
     linphone_audio_device_unref(device);
+}
+
+// A PulseAudio card cannot change its stream in place: the engine only marks
+// the stream for a restart at the next offer and answer, so the call is
+// updated. A call in the local conference plays through the conference.
+void linphoneRestartCallSound()
+{
+    std::lock_guard lock(sipLock);
+    if (!sipCore)
+        return;
+    for (const bctbx_list_t* item = linphone_core_get_calls(sipCore); item; item = item->next) {
+        auto* call = static_cast<LinphoneCall*>(item->data);
+        if (linphone_call_get_state(call) == LinphoneCallStreamsRunning &&
+            !linphone_call_get_conference(call)) {
+            linphone_call_update(call, nullptr);
+        }
+    }
 }
 
 int linphonePlaySoundCheck(SoundRole role, const QString& file)

@@ -19,8 +19,10 @@ void linphoneChooseSoundDevice(SoundRole role, const QString& id);
 // The card the engine uses for the role now.
 QString linphoneSoundDeviceInUse(SoundRole role);
 // Makes the engine use the card for the role, for the next calls and for the
-// calls running (their sound moves at once).
+// calls running; their sound moves with linphoneRestartCallSound.
 void linphoneUseSoundDevice(SoundRole role, const QString& id);
+// Restarts the sound of the running calls on the cards they were given.
+void linphoneRestartCallSound();
 
 // Device checks for the audio settings. One runs at a time: starting one
 // ends the one before.
