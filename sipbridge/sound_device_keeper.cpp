@@ -3,12 +3,6 @@
 #include "sound_devices.h"
 #include "sound_server_watch.h"
 
-namespace {
-
-constexpr int kSettleMs = 100;
-
-} // namespace
-
 SoundDeviceKeeper::SoundDeviceKeeper(QObject* parent) : QObject(parent)
 {
     m_settle.setSingleShot(true);

@@ -19,6 +19,10 @@ class SoundDeviceKeeper : public QObject
     Q_OBJECT
 
 public:
+    // A plug brings several server events: one refresh for all, this long
+    // after the first.
+    static constexpr int kSettleMs = 100;
+
     explicit SoundDeviceKeeper(QObject* parent = nullptr);
     ~SoundDeviceKeeper() override;
 
@@ -53,6 +57,6 @@ private:
     QHash<QString, QString> m_namesSeen; // id -> name, also of cards gone
     std::array<QString, 3> m_applied;
     std::array<bool, 3> m_lostReported{};
-    QTimer m_settle; // a plug brings several server events: one refresh for all
+    QTimer m_settle;
     std::unique_ptr<SoundServerWatch> m_watch;
 };
