@@ -99,8 +99,7 @@ void AudioSettingsDialog::fillCombo(const RoleControls& controls)
     }
     int selected = controls.combo->findData(chosen);
     if (selected < 0) {
-        const QString name = chosen.section(QStringLiteral(": "), -1);
-        controls.combo->addItem(name + QStringLiteral("（未连接）"), chosen);
+        controls.combo->addItem(m_keeper->nameOf(chosen) + QStringLiteral("（未连接）"), chosen);
         selected = controls.combo->count() - 1;
     }
     controls.combo->setCurrentIndex(selected);

@@ -31,6 +31,12 @@ QString SoundDeviceKeeper::chosenDevice(SoundRole role) const
     return linphoneChosenSoundDevice(role);
 }
 
+QString SoundDeviceKeeper::nameOf(const QString& id) const
+{
+    // The engine's id ends with the name: "PulseAudio Unknown: Headset".
+    return m_namesSeen.value(id, id.section(QStringLiteral(": "), -1));
+}
+
 void SoundDeviceKeeper::chooseDevice(SoundRole role, const QString& id)
 {
     linphoneChooseSoundDevice(role, id);
@@ -73,7 +79,7 @@ bool SoundDeviceKeeper::applyRole(SoundRole role)
     const QString chosen = chosenDevice(role);
     const bool lost = !chosen.isEmpty() && !m_policy.isPresent(chosen);
     if (lost && !m_lostReported[index(role)])
-        emit chosenDeviceLost(role, m_namesSeen.value(chosen, chosen));
+        emit chosenDeviceLost(role, nameOf(chosen));
     m_lostReported[index(role)] = lost;
     // Compared with what was applied, not with what the engine reports: after
     // a reload the engine names its fallback card while a call's sound may

@@ -34,6 +34,8 @@ public:
     // The user's choice (empty: the system default).
     QString chosenDevice(SoundRole role) const;
     void chooseDevice(SoundRole role, const QString& id);
+    // What the user sees of a card, also of one that is gone.
+    QString nameOf(const QString& id) const;
     // The card the role uses now.
     QString deviceInUse(SoundRole role) const { return m_applied[index(role)]; }
 

@@ -119,6 +119,14 @@ TEST_F(AudioSettingsTest, ListsTheVirtualDevicesAndAChoiceTakesEffectAtOnce)
     EXPECT_EQ(linphoneChosenSoundDevice(SoundRole::Ringer), QString());
 }
 
+TEST_F(AudioSettingsTest, ChosenDeviceThatIsGoneStaysInItsListMarked)
+{
+    linphoneChooseSoundDevice(SoundRole::Speaker, "PulseAudio Unknown: KvGone");
+    AudioSettingsDialog& dialog = openFromDialPage();
+    EXPECT_EQ(gui::control<CComboUI>(dialog, "speakerCombo")->GetText(),
+              QStringLiteral("KvGone（未连接）"));
+}
+
 // KvMic hears KvSpeaker; with KvRinger as the speaker, what the check plays
 // back is told apart from what it recorded.
 TEST_F(AudioSettingsTest, ChecksAreHeardOnTheChosenDevices)
