@@ -31,6 +31,7 @@ constexpr auto kPumpPeriod = std::chrono::milliseconds(23);
 constexpr int kPathBytes = 256;
 const char kConfigFileName[] = "sipphonerc";
 const char kFactoryFileName[] = "sipphonerc.factory";
+const char kRingFile[] = "sound/ring.wav";
 
 char configPath[kPathBytes];
 char factoryPath[kPathBytes];
@@ -118,6 +119,14 @@ void applyFixedSettings(LinphoneCore* core)
     linphone_core_set_audio_port(core, -1);
 }
 
+// The engine's built-in ring lies where Debian's package installs nothing, so
+// an incoming call would ring in silence: the program rings with its own.
+void useOwnRing(LinphoneCore* core)
+{
+    if (QFileInfo::exists(kRingFile))
+        linphone_core_set_ring(core, QFileInfo(kRingFile).absoluteFilePath().toUtf8().constData());
+}
+
 void releaseBridgeState()
 {
     for (ChatEntry& entry : chatEntries) {
@@ -199,6 +208,7 @@ int linphoneInit()
         return -2;
     }
     applyFixedSettings(sipCore);
+    useOwnRing(sipCore);
     // 5.1 no longer exports the waiting callback; nothing in the engine waits
     // on the program any more.
     pumpThread = std::jthread(pumpEngine);

@@ -37,6 +37,7 @@ protected:
     void SetUp() override
     {
         folder = std::make_unique<SoftphoneFolder>();
+        QFile::link(KV_SOUND_DIR, folder->path() + "/sound"); // the ring
         sound = std::make_unique<VirtualSoundServer>();
         ASSERT_TRUE(sound->isRunning()) << "pulseaudio did not start";
         ASSERT_EQ(linphoneInit(), 0);
@@ -166,13 +167,32 @@ TEST_F(SoundDevicesTest, SystemDefaultIsFollowed)
     EXPECT_EQ(devices.deviceInUse(SoundRole::Ringer), kRinger);
 }
 
+TEST_F(SoundDevicesTest, IncomingCallRingsOnTheChosenRinger)
+{
+    startKeeper().chooseDevice(SoundRole::Ringer, kRinger);
+    const SipAccount softphone = TestSipServer::addAccount();
+    linphoneRegister(softphone.number.toUtf8(), softphone.password.toUtf8(), true);
+    ASSERT_TRUE(waitUntil(linphoneIsRegistered));
+    FarEnd caller(TestSipServer::addAccount());
+    SinkRecording ringer("kvringer");
+    SinkRecording speaker("kvspeaker");
+    caller.command("call " + softphone.number);
+    ASSERT_TRUE(waitUntil([] {
+        std::lock_guard lock(sipLock);
+        return callSlots[INCOMING_SLOT] != nullptr;
+    }));
+    QThread::msleep(1500);
+    EXPECT_GT(ringer.stopAndMeasure(), kHeard);
+    EXPECT_LT(speaker.stopAndMeasure(), kHeard);
+}
+
 TEST_F(SoundDevicesTest, ChecksPlayOnTheCardInUseAndRecordTheMicrophone)
 {
     SoundDeviceKeeper& devices = startKeeper();
     devices.chooseDevice(SoundRole::Ringer, kRinger);
     SinkRecording ringer("kvringer");
     SinkRecording speaker("kvspeaker");
-    const int length = linphonePlaySoundCheck(SoundRole::Ringer, KV_TEST_TONE);
+    const int length = linphonePlaySoundCheck(SoundRole::Ringer, KV_SOUND_DIR "/test.wav");
     ASSERT_GT(length, 1000);
     QThread::msleep(ulong(length));
     linphoneStopSoundCheck();
@@ -183,7 +203,7 @@ TEST_F(SoundDevicesTest, ChecksPlayOnTheCardInUseAndRecordTheMicrophone)
     const QString recording = folder->path() + "/check.wav";
     ASSERT_TRUE(linphoneRecordSoundCheck(recording));
     QProcess player;
-    player.start("paplay", {"-d", "kvspeaker", KV_TEST_TONE});
+    player.start("paplay", {"-d", "kvspeaker", KV_SOUND_DIR "/test.wav"});
     ASSERT_TRUE(player.waitForFinished(10000));
     linphoneStopSoundCheck();
     EXPECT_GT(VirtualSoundServer::fileLoudness(recording), kHeard);
