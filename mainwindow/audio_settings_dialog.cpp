@@ -14,6 +14,15 @@ namespace {
 
 const QString kSystemDefault = QStringLiteral("系统默认");
 
+// The sound server's devices by their names; a card the engine opens
+// directly, past the server, names its driver too ("default（ALSA）").
+QString shownName(const SoundDevice& device)
+{
+    if (device.driver == QLatin1String("PulseAudio"))
+        return device.name;
+    return QStringLiteral("%1（%2）").arg(device.name, device.driver);
+}
+
 QString checkTone()
 {
     return QFileInfo(QStringLiteral("sound/test.wav")).absoluteFilePath();
@@ -95,7 +104,7 @@ void AudioSettingsDialog::fillCombo(const RoleControls& controls)
     controls.combo->addItem(kSystemDefault, QString());
     for (const SoundDevice& device : m_keeper->devices()) {
         if (device.serves(controls.role))
-            controls.combo->addItem(device.name, device.id);
+            controls.combo->addItem(shownName(device), device.id);
     }
     int selected = controls.combo->findData(chosen);
     if (selected < 0) {

@@ -17,8 +17,9 @@ inline constexpr SoundRole kSoundRoles[] = {SoundRole::Microphone, SoundRole::Sp
 // A sound card as the engine knows it.
 struct SoundDevice
 {
-    QString id;   // the engine's name of the card ("PulseAudio Unknown: Headset")
-    QString name; // what the user sees ("Headset")
+    QString id;     // the engine's name of the card ("PulseAudio Unknown: Headset")
+    QString name;   // what the user sees ("Headset")
+    QString driver; // "PulseAudio", "ALSA"
     bool canCapture = false;
     bool canPlay = false;
 

@@ -89,6 +89,7 @@ SoundDeviceList linphoneSoundDevices()
         SoundDevice entry;
         entry.id = fromEngine(linphone_audio_device_get_id(device));
         entry.name = fromEngine(linphone_audio_device_get_device_name(device));
+        entry.driver = fromEngine(linphone_audio_device_get_driver_name(device));
         entry.canCapture =
             linphone_audio_device_has_capability(device, LinphoneAudioDeviceCapabilityRecord);
         entry.canPlay =

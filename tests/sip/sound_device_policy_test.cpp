@@ -6,12 +6,12 @@
 
 namespace {
 
-const SoundDevice kSpeaker{"P: Speaker", "Speaker", false, true};
-const SoundDevice kHdmi{"P: Hdmi", "Hdmi", false, true};
-const SoundDevice kMic{"P: Mic", "Mic", true, false};
-const SoundDevice kHeadset{"P: Headset", "Headset", false, true};
-const SoundDevice kHeadsetMic{"P: HeadsetMic", "HeadsetMic", true, false};
-const SoundDevice kAlsa{"A: default", "default", true, true};
+const SoundDevice kSpeaker{"P: Speaker", "Speaker", "PulseAudio", false, true};
+const SoundDevice kHdmi{"P: Hdmi", "Hdmi", "PulseAudio", false, true};
+const SoundDevice kMic{"P: Mic", "Mic", "PulseAudio", true, false};
+const SoundDevice kHeadset{"P: Headset", "Headset", "PulseAudio", false, true};
+const SoundDevice kHeadsetMic{"P: HeadsetMic", "HeadsetMic", "PulseAudio", true, false};
+const SoundDevice kAlsa{"A: default", "default", "ALSA", true, true};
 
 struct Step
 {
