@@ -144,7 +144,8 @@ void KVUI::announceLostSoundDevice(SoundRole role, const QString& name)
 
 void KVUI::openAudioSettings()
 {
-    if (m_audioSettings) {
+    // A window that was closed is on its way out: a new one takes its place.
+    if (m_audioSettings && m_audioSettings->isVisible()) {
         m_audioSettings->BringToFront();
         return;
     }

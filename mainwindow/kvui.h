@@ -79,7 +79,6 @@ public:
     // "音频设置", opened once; brought forward when already open.
     void openAudioSettings();
     AudioSettingsDialog* audioSettings() const { return m_audioSettings; }
-    SoundDeviceKeeper* soundDevices() const { return m_soundDevices; }
 
     // Call control (call_control.cpp).
     void setCallEditText(const QString& key);
