@@ -1,5 +1,6 @@
 #include "kvui.h"
 
+#include "audio_settings_dialog.h"
 #include "background_work.h"
 #include "button_ui.h"
 #include "container_ui.h"
@@ -14,6 +15,7 @@
 #include "settings.h"
 #include "shell.h"
 #include "sip_core.h"
+#include "sound_device_keeper.h"
 #include "tab_layout_ui.h"
 #include "tray_icon.h"
 #include "web_browser_ui.h"
@@ -31,7 +33,21 @@ enum TrayCommand
     kMenuCommand = 1029,
     kWebSiteCommand = 1027,
     kExitCommand = 1028,
+    kAudioSettingsCommand = 1031,
 };
+
+QString roleName(SoundRole role)
+{
+    switch (role) {
+    case SoundRole::Microphone:
+        return QStringLiteral("麦克风");
+    case SoundRole::Speaker:
+        return QStringLiteral("扬声器");
+    case SoundRole::Ringer:
+        break;
+    }
+    return QStringLiteral("铃声设备");
+}
 
 } // namespace
 
@@ -61,6 +77,7 @@ void KVUI::Init()
         m_whetherShowPhoen->Selected(true, false);
 
     addTrayIcon();
+    keepSoundDevices();
     if (m_calledTimerContainer)
         m_paintManager.SetTimer(m_calledTimerContainer, kCallPollTimerId, kCallPollPeriodMs);
     startWorker(QString(), QStringLiteral("setUserName"));
@@ -118,6 +135,38 @@ void KVUI::addTrayIcon()
     m_tray->show();
 }
 
+void KVUI::keepSoundDevices()
+{
+    m_soundDevices = new SoundDeviceKeeper(this);
+    connect(m_soundDevices, &SoundDeviceKeeper::chosenDeviceLost, this,
+            &KVUI::announceLostSoundDevice);
+    m_soundDevices->start();
+}
+
+void KVUI::announceLostSoundDevice(SoundRole role, const QString& name)
+{
+    m_tray->systemTrayIcon().showMessage(
+        QStringLiteral("音频设备已断开"),
+        QStringLiteral("%1“%2”已断开，现在使用系统默认设备。").arg(roleName(role), name));
+}
+
+void KVUI::openAudioSettings()
+{
+    // A window that was closed is on its way out: a new one takes its place.
+    if (m_audioSettings && m_audioSettings->isVisible()) {
+        m_audioSettings->BringToFront();
+        return;
+    }
+    auto* dialog = new AudioSettingsDialog(*m_soundDevices);
+    if (!dialog->Create(this, QStringLiteral("音频设置"), 0, 0, 0, 0)) {
+        delete dialog;
+        return;
+    }
+    m_audioSettings = dialog;
+    dialog->CenterWindow();
+    dialog->ShowWindow();
+}
+
 void KVUI::Notify(Notification& msg)
 {
     if (notifyCallControl(msg) || notifyCallRecords(msg) || notifyContactBook(msg) ||
@@ -139,6 +188,8 @@ void KVUI::notifyFrame(Notification& msg)
             openMeun(QString());
         else if (name == QLatin1String("rechargeBtn"))
             openRechargePage();
+        else if (name == QLatin1String("audioSettingsBtn"))
+            openAudioSettings();
     } else if (msg.type == QLatin1String("selectchanged")) {
         if (name == QLatin1String("tab_heade1")) {
             showTab(0);
@@ -251,13 +302,16 @@ void KVUI::showTrayMenu()
     activateWindow();
     const int command = m_tray->popupMenu({{QStringLiteral("设置菜单"), kMenuCommand},
                                            {QStringLiteral("Kelvox官方网"), kWebSiteCommand},
-                                           {QStringLiteral("退出"), kExitCommand}});
+                                           {QStringLiteral("退出"), kExitCommand},
+                                           {QStringLiteral("音频设置"), kAudioSettingsCommand}});
     if (command == kMenuCommand)
         openMeun(QString());
     else if (command == kWebSiteCommand)
         openUrl(ServiceUrl(Endpoint::WebSite, QStringLiteral("/")).toString());
     else if (command == kExitCommand)
         kelvoxphoneExit();
+    else if (command == kAudioSettingsCommand)
+        openAudioSettings();
 }
 
 void KVUI::kelvoxphoneExit()

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "account_record.h"
+#include "audio_settings_dialog.h"
 #include "balance_info.h"
 #include "call_line.h"
 #include "call_record.h"
 #include "chat_window_entry.h"
 #include "contact_entry.h"
+#include "sound_device.h"
 #include "window_impl_base.h"
 #include "worker_task.h"
 
@@ -25,6 +27,7 @@ class CListUI;
 class COptionUI;
 class CTabLayoutUI;
 class MissedCallCounter;
+class SoundDeviceKeeper;
 class TrayIcon;
 
 // The main window: dial pad and call panel, contact book, call records and
@@ -73,6 +76,9 @@ public:
     bool isWindowShown() const { return m_windowShown; }
     bool isMenuOpen() const { return m_menuOpen; }
     TrayIcon* trayIcon() const { return m_tray; }
+    // "音频设置", opened once; brought forward when already open.
+    void openAudioSettings();
+    AudioSettingsDialog* audioSettings() const { return m_audioSettings; }
 
     // Call control (call_control.cpp).
     void setCallEditText(const QString& key);
@@ -121,6 +127,8 @@ private:
     // Frame.
     void lookUpControls();
     void addTrayIcon();
+    void keepSoundDevices();
+    void announceLostSoundDevice(SoundRole role, const QString& name);
     void hideToTray();
     void toggleFromTray();
     void showTrayMenu();
@@ -242,6 +250,8 @@ private:
     QPointer<QWidget> m_menuWindow;
     QString m_showPhoneSetting;
     TrayIcon* m_tray = nullptr;
+    SoundDeviceKeeper* m_soundDevices = nullptr;
+    QPointer<AudioSettingsDialog> m_audioSettings;
 
     // Call state.
     std::array<CallLine, kCallLines> m_callLines;

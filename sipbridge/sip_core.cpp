@@ -5,6 +5,7 @@
 #include "pump_tasks.h"
 #include "shutdown_signals.h"
 #include "sip_events.h"
+#include "sound_devices.h"
 #include "text_file.h"
 
 #include <QDir>
@@ -41,6 +42,7 @@ constexpr int kKeepAliveMs = 25000;
 // The ringback tone of the Chinese network (450 Hz, 1 s on, 4 s off), heard
 // while the far end rings without sending sound of its own.
 const char kRingbackFile[] = "sound/ringback.wav";
+const char kRingFile[] = "sound/ring.wav";
 
 char configPath[kPathBytes];
 char factoryPath[kPathBytes];
@@ -178,6 +180,14 @@ void applyFixedSettings(LinphoneCore* core)
     linphone_core_set_audio_port(core, -1);
 }
 
+// The engine's built-in ring lies where Debian's package installs nothing, so
+// an incoming call would ring in silence: the program rings with its own.
+void useOwnRing(LinphoneCore* core)
+{
+    if (QFileInfo::exists(kRingFile))
+        linphone_core_set_ring(core, QFileInfo(kRingFile).absoluteFilePath().toUtf8().constData());
+}
+
 void releaseBridgeState()
 {
     for (ChatEntry& entry : chatEntries) {
@@ -259,6 +269,7 @@ int linphoneInit()
         return -2;
     }
     applyFixedSettings(sipCore);
+    useOwnRing(sipCore);
     // 5.1 no longer exports the waiting callback; nothing in the engine waits
     // on the program any more.
     pumpThread = std::jthread(pumpEngine);
@@ -280,6 +291,7 @@ void linphoneUninit(int /*signalNumber*/)
     if (sipCore) {
         std::lock_guard lock(sipLock);
         localConference().endEverything(sipCore);
+        linphoneStopSoundCheck();
         releaseBridgeState();
         linphone_core_destroy(sipCore);
         sipCore = nullptr;

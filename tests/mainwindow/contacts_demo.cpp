@@ -1,8 +1,8 @@
 // Logs a demo account in like login_demo and then shows one of the contact
-// and chat windows filled as a user would, for the README's pictures. The
-// window's title gets " - 演示" once it is ready, which scripts/screenshot
-// waits for (-n 演示).
-//   contacts_demo NUMBER PASSWORD contacts|dialog|chat   (in the installation folder)
+// and chat windows filled as a user would, or the audio settings, for the
+// README's pictures. The window's title gets " - 演示" once it is ready, which
+// scripts/screenshot waits for (-n 演示).
+//   contacts_demo NUMBER PASSWORD contacts|dialog|chat|audio   (in the installation folder)
 #include "account_windows.h"
 #include "control_ui.h"
 #include "kv_dialog.h"
@@ -92,6 +92,11 @@ void chatWithTheEcho()
 
 void runPage(const QString& page)
 {
+    if (page == QLatin1String("audio")) {
+        mainWindow->openAudioSettings();
+        markReady(mainWindow->audioSettings());
+        return;
+    }
     showContacts();
     if (page == QLatin1String("contacts")) {
         markReady(mainWindow);
@@ -118,7 +123,7 @@ int main(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments();
     LoginWin* login = args.size() == 4 ? openLoginWindow(false) : nullptr;
     if (!login) {
-        std::fprintf(stderr, "usage: contacts_demo NUMBER PASSWORD contacts|dialog|chat "
+        std::fprintf(stderr, "usage: contacts_demo NUMBER PASSWORD contacts|dialog|chat|audio "
                              "(in the installation folder)\n");
         linphoneUninit(0);
         return 2;
