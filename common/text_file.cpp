@@ -24,6 +24,15 @@ bool appendBytes(const QString& path, const QByteArray& bytes)
            file.write(bytes) == bytes.size() && file.flush();
 }
 
+bool endsWithLineBreak(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return true;
+    char last = '\n';
+    return !file.seek(file.size() - 1) || !file.getChar(&last) || last == '\n';
+}
+
 // Without permissions given, a new file gets the usual ones and a replaced
 // file keeps its own.
 bool replaceBytes(const QString& path, const QByteArray& bytes,
@@ -51,6 +60,12 @@ bool writeTextFile(WriteMode mode, const QString& path, const QString& text, con
         return replaceBytes(path, bytes);
     }
     return false;
+}
+
+bool appendTextLines(const QString& path, const QString& text)
+{
+    const QByteArray bytes = toAnsi(text);
+    return appendBytes(path, endsWithLineBreak(path) ? bytes : '\n' + bytes);
 }
 
 bool writePrivateTextFile(const QString& path, const QString& text)

@@ -78,7 +78,7 @@ void CallRecordFile::append(const CallRecord& record) const
 {
     // The data folder may have gone since the login window made it.
     QDir().mkpath(QFileInfo(m_path).path());
-    writeTextFile(WriteMode::Append, m_path, formatLine(record), QStringLiteral("txt"));
+    appendTextLines(m_path, formatLine(record));
 }
 
 QList<CallRecord> CallRecordFile::records() const
