@@ -24,15 +24,6 @@ bool appendBytes(const QString& path, const QByteArray& bytes)
            file.write(bytes) == bytes.size() && file.flush();
 }
 
-bool endsWithLineBreak(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
-        return true;
-    char last = '\n';
-    return !file.seek(file.size() - 1) || !file.getChar(&last) || last == '\n';
-}
-
 // Without permissions given, a new file gets the usual ones and a replaced
 // file keeps its own.
 bool replaceBytes(const QString& path, const QByteArray& bytes,
@@ -64,8 +55,16 @@ bool writeTextFile(WriteMode mode, const QString& path, const QString& text, con
 
 bool appendTextLines(const QString& path, const QString& text)
 {
-    const QByteArray bytes = toAnsi(text);
-    return appendBytes(path, endsWithLineBreak(path) ? bytes : '\n' + bytes);
+    // A write in place can be cut short by a kill (the kernel stops a write
+    // between pages) and leave a torn line behind; so the file is replaced
+    // whole, old lines and new, as every other rewrite is.
+    QFile file(path);
+    if (file.exists() && !file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = file.isOpen() ? file.readAll() : QByteArray();
+    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+        bytes += '\n';
+    return replaceBytes(path, bytes + toAnsi(text));
 }
 
 bool writePrivateTextFile(const QString& path, const QString& text)

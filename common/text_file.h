@@ -17,10 +17,10 @@ QString readTextFile(const QString& path);
 bool writeTextFile(WriteMode mode, const QString& path, const QString& text,
                    const QString& kind = QString());
 
-// Appends lines (the text ends in a line break) as writeTextFile does, but on
-// a line of their own: when the file's last line lacks its end, as after a
-// write cut short, a line break goes first, so the torn line never swallows
-// the new one.
+// Appends lines (the text ends in a line break) as a whole new file, so that a
+// crash leaves the old file or the new one, never a torn line. When the old
+// last line lacks its end, a line break goes first, so that it never
+// swallows the new one.
 bool appendTextLines(const QString& path, const QString& text);
 
 // Replaces the file as writeTextFile does, readable and writable by its
