@@ -1,7 +1,8 @@
 // For bench/crash_writes: writes one of the softphone's files over and over
 // with the program's own code until it is killed, or checks afterwards that
 // the file is whole.
-//   file_crash_tool write KIND FOLDER   (KIND: trim, settings, chat)
+//   file_crash_tool prepare KIND FOLDER (KIND: trim, settings, chat)
+//   file_crash_tool write KIND FOLDER   until killed
 //   file_crash_tool check KIND FOLDER   prints what is wrong; exit status 1 then
 // Every version the writer leaves is known from its content alone: records
 // and texts are numbered, and each one's text follows from its number.
@@ -103,10 +104,15 @@ QString chatProblem()
                : QString();
 }
 
+// The first whole version of the file, written before any kill.
 void prepare(const QString& kind)
 {
     makeDataFolder();
-    if (kind == QLatin1String("settings") && readConfig().isEmpty()) {
+    if (kind == QLatin1String("trim")) {
+        CallRecordFile(kRecordPath).append(recordNumber(1));
+    } else if (kind == QLatin1String("chat")) {
+        ChatHistoryFile(kChatPath).append(QStringLiteral("我"), kStamp, chatTextNumber(0));
+    } else {
         for (const auto& [key, value] : {std::pair{"version", "1.8"}, {"user", "13800000001"},
                                          {"pwd", "ZY54a"}, {"CalledListIndex", "0"},
                                          {"whetherShowPhoen", ""}})
@@ -118,13 +124,17 @@ void prepare(const QString& kind)
 int main(int argc, char** argv)
 {
     if (argc != 4 || !QDir::setCurrent(QString::fromLocal8Bit(argv[3]))) {
-        std::fprintf(stderr, "usage: file_crash_tool write|check trim|settings|chat FOLDER\n");
+        std::fprintf(stderr,
+                     "usage: file_crash_tool prepare|write|check trim|settings|chat FOLDER\n");
         return 2;
     }
     const QString mode = QString::fromLatin1(argv[1]);
     const QString kind = QString::fromLatin1(argv[2]);
-    if (mode == QLatin1String("write")) {
+    if (mode == QLatin1String("prepare")) {
         prepare(kind);
+        return 0;
+    }
+    if (mode == QLatin1String("write")) {
         if (kind == QLatin1String("trim"))
             writeRecords();
         if (kind == QLatin1String("settings"))
