@@ -150,9 +150,9 @@ void addressBookDialog::saveAnswered(const ContactEntry& saved, const QString& a
     const QString status = colon < 0 ? answer : answer.left(colon);
     const QString id = colon < 0 ? QString() : answer.mid(colon + 1);
     if (status != QLatin1String("ok")) {
-        showAnswer(isServiceWording(answer) ? answer
-                   : m_mode == QLatin1String("add") ? QStringLiteral("添加失败！")
-                                                    : QStringLiteral("修改失败！"));
+        const QString failed = m_mode == QLatin1String("add") ? QStringLiteral("添加失败！")
+                                                              : QStringLiteral("修改失败！");
+        showAnswer(isServiceWording(answer) ? answer : failed);
     } else if (id.isEmpty() || !isDigits(id)) {
         showAnswer(QStringLiteral("添加失败！"));
     } else if (m_mode == QLatin1String("add")) {

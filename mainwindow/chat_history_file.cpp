@@ -43,8 +43,7 @@ QStringList ChatHistoryFile::recordsOf(QByteArrayView history)
     return records;
 }
 
-void ChatHistoryFile::append(const QString& sender, const QString& stamp,
-                             const QString& text) const
+void ChatHistoryFile::append(const QString& sender, const QString& stamp, const QString& text) const
 {
     QDir().mkpath(QFileInfo(m_path).path());
     appendTextLines(m_path, formatRecord(sender, stamp, text));

@@ -128,7 +128,8 @@ void KVDialog::loadHistory()
         return;
     m_historyLoaded = true;
     if (m_chatContent) {
-        for (const QString& record : ChatHistoryFile(m_historyPath).recordsUpTo(m_historyBytesAtOpen))
+        for (const QString& record :
+             ChatHistoryFile(m_historyPath).recordsUpTo(m_historyBytesAtOpen))
             m_chatContent->AppendText(record + QLatin1Char('\n'));
     }
     for (const ShownText& shown : std::as_const(m_waitingTexts))

@@ -9,7 +9,7 @@
 #include "login_win.h"
 #include "loopback_http_server.h"
 #include "main_meun.h"
-#include "sign.h"
+#include "main_window_session.h"
 #include "test_installation.h"
 #include "worker_task.h"
 
@@ -22,7 +22,14 @@
 
 namespace {
 
-enum class Fault { Empty, ErrorPage, Garbage, WrongEncoding, Silent };
+enum class Fault
+{
+    Empty,
+    ErrorPage,
+    Garbage,
+    WrongEncoding,
+    Silent
+};
 
 std::string garbage()
 {
@@ -69,7 +76,8 @@ public:
         QString conf;
         for (const char* name : {"AccountApiServer", "MessageServer", "WapServer", "WebSite",
                                  "PayServer", "NumberLocationServer"})
-            conf += QStringLiteral("%1=127.0.0.1:%2\n").arg(QLatin1String(name)).arg(m_server.port());
+            conf +=
+                QStringLiteral("%1=127.0.0.1:%2\n").arg(QLatin1String(name)).arg(m_server.port());
         return conf;
     }
 
@@ -86,8 +94,9 @@ private:
             return LoopbackHttpServer::response(200, "");
         case Fault::ErrorPage:
             return LoopbackHttpServer::response(
-                502, "<html><head><title>502 Bad Gateway</title></head><body><h1>Bad Gateway"
-                     "</h1><p>upstream: connection refused, code: -1</p></body></html>",
+                502,
+                "<html><head><title>502 Bad Gateway</title></head><body><h1>Bad Gateway"
+                "</h1><p>upstream: connection refused, code: -1</p></body></html>",
                 "Content-Type: text/html\r\n");
         case Fault::Garbage:
             return LoopbackHttpServer::response(200, m_garbage);
@@ -142,17 +151,8 @@ public:
 
     KVUI& main()
     {
-        if (!mainWindow) {
-            mainWindow = new KVUI;
-            AccountRecord& account = mainWindow->accountRecord();
-            account.phone = QStringLiteral("13800000001");
-            account.uid = QStringLiteral("100001");
-            account.password = QStringLiteral("123456");
-            account.sign = makeSign(account.uid + account.salt);
-            EXPECT_TRUE(
-                mainWindow->Create(nullptr, QStringLiteral("Kelvox网络电话"), 0, 0, 300, 550));
-            EXPECT_TRUE(gui::showAndWait(*mainWindow));
-        }
+        if (!mainWindow)
+            session::openMainWindow(QStringLiteral("13800000001"), QStringLiteral("100001"));
         return *mainWindow;
     }
 
@@ -200,7 +200,8 @@ const Request kRequests[] = {
          return login;
      },
      "login_btn", QStringLiteral("未知错误"), QStringLiteral("登录失败")},
-    {"Registration", "/reg",
+    {"Registration",
+     "/reg",
      [](Windows& w) -> WindowImplBase& {
          LoginWin& login = w.login();
          gui::click(login, QStringLiteral("registerBtn"));
@@ -210,27 +211,50 @@ const Request kRequests[] = {
          gui::click(login, QStringLiteral("registerBtn"));
          return login;
      },
-     "registerBtn", QStringLiteral("未知错误"), {}},
-    {"UpdateCheck", "/msglist", [](Windows& w) -> WindowImplBase& { return w.login(); }, nullptr,
-     {}, {}},
+     "registerBtn",
+     QStringLiteral("未知错误"),
+     {}},
+    {"UpdateCheck",
+     "/msglist",
+     [](Windows& w) -> WindowImplBase& { return w.login(); },
+     nullptr,
+     {},
+     {}},
     // The main window asks for the user type, the balance and the book as it opens.
-    {"UserType", "/user_type", [](Windows& w) -> WindowImplBase& { return w.main(); }, nullptr,
-     {}, {}},
-    {"Balance", "/search_balance", [](Windows& w) -> WindowImplBase& { return w.main(); },
-     nullptr, {}, {}},
-    {"ContactBook", "/pcphone/getContacts.php",
-     [](Windows& w) -> WindowImplBase& { return w.main(); }, nullptr, {}, {}},
-    {"DialBack", "/call",
+    {"UserType",
+     "/user_type",
+     [](Windows& w) -> WindowImplBase& { return w.main(); },
+     nullptr,
+     {},
+     {}},
+    {"Balance",
+     "/search_balance",
+     [](Windows& w) -> WindowImplBase& { return w.main(); },
+     nullptr,
+     {},
+     {}},
+    {"ContactBook",
+     "/pcphone/getContacts.php",
+     [](Windows& w) -> WindowImplBase& { return w.main(); },
+     nullptr,
+     {},
+     {}},
+    {"DialBack",
+     "/call",
      [](Windows& w) -> WindowImplBase& {
          KVUI& main = w.main();
          // Not registered for SIP: the dial-back is offered, and taken.
          w.boxes.answerNext(MessageAnswer::Yes);
-         gui::control(main, QStringLiteral("input_phoneText"))->SetText(QStringLiteral("02000000001"));
+         gui::control(main, QStringLiteral("input_phoneText"))
+             ->SetText(QStringLiteral("02000000001"));
          gui::click(main, QStringLiteral("CalledBtn"));
          return main;
      },
-     "CalledBtn", {}, {}},
-    {"ContactSave", "/pcphone/addContacte.php",
+     "CalledBtn",
+     {},
+     {}},
+    {"ContactSave",
+     "/pcphone/addContacte.php",
      [](Windows& w) -> WindowImplBase& {
          gui::click(w.main(), QStringLiteral("tab_heade2"));
          gui::click(w.main(), QStringLiteral("add_mailList_info"));
@@ -241,8 +265,11 @@ const Request kRequests[] = {
          gui::click(*dialog, QStringLiteral("saveContacetBtn"));
          return *dialog;
      },
-     "saveContacetBtn", QStringLiteral("添加失败！"), {}},
-    {"ContactDeletion", "/pcphone/deleteContacte.php",
+     "saveContacetBtn",
+     QStringLiteral("添加失败！"),
+     {}},
+    {"ContactDeletion",
+     "/pcphone/deleteContacte.php",
      [](Windows& w) -> WindowImplBase& {
          KVUI& main = w.main();
          gui::click(main, QStringLiteral("tab_heade2"));
@@ -252,8 +279,11 @@ const Request kRequests[] = {
          gui::click(main, QStringLiteral("del_mailList_info"));
          return main;
      },
-     "del_mailList_info", QStringLiteral("未知错误"), {}},
-    {"PasswordChange", "/change_pwd",
+     "del_mailList_info",
+     QStringLiteral("未知错误"),
+     {}},
+    {"PasswordChange",
+     "/change_pwd",
      [](Windows& w) -> WindowImplBase& {
          MainMeun& menu = w.menu();
          gui::click(menu, QStringLiteral("changePwd"));
@@ -263,8 +293,11 @@ const Request kRequests[] = {
          gui::click(menu, QStringLiteral("submitChangepwdBtn"));
          return menu;
      },
-     "submitChangepwdBtn", QStringLiteral("未知错误"), {}},
-    {"NumberChange", "/change_phone",
+     "submitChangepwdBtn",
+     QStringLiteral("未知错误"),
+     {}},
+    {"NumberChange",
+     "/change_phone",
      [](Windows& w) -> WindowImplBase& {
          MainMeun& menu = w.menu();
          gui::click(menu, QStringLiteral("changMobil"));
@@ -272,8 +305,11 @@ const Request kRequests[] = {
          gui::click(menu, QStringLiteral("save_changeBtn"));
          return menu;
      },
-     "save_changeBtn", QStringLiteral("未知错误，请联系客服"), {}},
-    {"CardRecharge", "/recharge/service/pay.php",
+     "save_changeBtn",
+     QStringLiteral("未知错误，请联系客服"),
+     {}},
+    {"CardRecharge",
+     "/recharge/service/pay.php",
      [](Windows& w) -> WindowImplBase& {
          MainMeun& menu = w.menu();
          gui::click(menu, QStringLiteral("recharge_fare"));
@@ -284,13 +320,14 @@ const Request kRequests[] = {
          gui::click(menu, QStringLiteral("submitToRechargeNum"));
          return menu;
      },
-     "submitToRechargeNum", QStringLiteral("提交失败，请核实后再提交！"), {}},
+     "submitToRechargeNum",
+     QStringLiteral("提交失败，请核实后再提交！"),
+     {}},
 };
 
 std::string faultName(Fault fault)
 {
-    static const char* const names[] = {"Empty", "ErrorPage", "Garbage", "WrongEncoding",
-                                        "Silent"};
+    static const char* const names[] = {"Empty", "ErrorPage", "Garbage", "WrongEncoding", "Silent"};
     return names[int(fault)];
 }
 
@@ -344,20 +381,21 @@ TEST_P(BadAnswersTest, TheWindowSaysWhatItsPathDefinesAndStaysResponsive)
         EXPECT_EQ(answerBoxes(windows.boxes), 1);
     }
     if (request.button) {
-        EXPECT_TRUE(gui::waitUntil(
-            [&] { return gui::control(window, QString::fromLatin1(request.button))->IsEnabled(); }));
+        EXPECT_TRUE(gui::waitUntil([&] {
+            return gui::control(window, QString::fromLatin1(request.button))->IsEnabled();
+        }));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryRequest, BadAnswersTest,
-    testing::Combine(testing::ValuesIn(kRequests),
-                     testing::Values(Fault::Empty, Fault::ErrorPage, Fault::Garbage,
-                                     Fault::WrongEncoding, Fault::Silent)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" +
-               faultName(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(EveryRequest, BadAnswersTest,
+                         testing::Combine(testing::ValuesIn(kRequests),
+                                          testing::Values(Fault::Empty, Fault::ErrorPage,
+                                                          Fault::Garbage, Fault::WrongEncoding,
+                                                          Fault::Silent)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    faultName(std::get<1>(info.param));
+                         });
 
 // The number's location is looked up on the main window's worker; an answer
 // without a location shows nothing.

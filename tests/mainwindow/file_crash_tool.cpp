@@ -23,9 +23,13 @@ constexpr int kKeptRecords = 100;
 
 CallRecord recordNumber(int index)
 {
-    return {QStringLiteral("联系人%1").arg(index), QStringLiteral("1380000%1").arg(index % 10000),
-            kStamp, QStringLiteral("%1分%2秒").arg(index % 60).arg(index % 59),
-            QStringLiteral("callOut"), QStringLiteral("answered"), index};
+    return {QStringLiteral("联系人%1").arg(index),
+            QStringLiteral("1380000%1").arg(index % 10000),
+            kStamp,
+            QStringLiteral("%1分%2秒").arg(index % 60).arg(index % 59),
+            QStringLiteral("callOut"),
+            QStringLiteral("answered"),
+            index};
 }
 
 // Long enough that a write takes more than one block of the disk.
@@ -50,7 +54,8 @@ QString chatTextNumber(int number)
 {
     for (int count = 0;; ++count) {
         writeConfigValue(QStringLiteral("CalledListIndex"), QString::number(count));
-        writeConfigValue(QStringLiteral("whetherShowPhoen"), count % 2 ? QStringLiteral("1") : QString());
+        writeConfigValue(QStringLiteral("whetherShowPhoen"),
+                         count % 2 ? QStringLiteral("1") : QString());
     }
 }
 
@@ -73,7 +78,8 @@ QString recordsProblem()
     const QList<CallRecord> records = CallRecordFile(kRecordPath).records();
     for (qsizetype i = 0; i < records.size(); ++i) {
         const CallRecord& record = records[i];
-        if (CallRecordFile::formatLine(record) != CallRecordFile::formatLine(recordNumber(record.index)))
+        if (CallRecordFile::formatLine(record) !=
+            CallRecordFile::formatLine(recordNumber(record.index)))
             return QStringLiteral("record %1 damaged").arg(record.index);
         if (i > 0 && record.index != records[i - 1].index + 1)
             return QStringLiteral("gap after record %1").arg(records[i - 1].index);
@@ -113,8 +119,10 @@ void prepare(const QString& kind)
     } else if (kind == QLatin1String("chat")) {
         ChatHistoryFile(kChatPath).append(QStringLiteral("我"), kStamp, chatTextNumber(0));
     } else {
-        for (const auto& [key, value] : {std::pair{"version", "1.8"}, {"user", "13800000001"},
-                                         {"pwd", "ZY54a"}, {"CalledListIndex", "0"},
+        for (const auto& [key, value] : {std::pair{"version", "1.8"},
+                                         {"user", "13800000001"},
+                                         {"pwd", "ZY54a"},
+                                         {"CalledListIndex", "0"},
                                          {"whetherShowPhoen", ""}})
             writeConfigValue(QString::fromLatin1(key), QString::fromLatin1(value));
     }

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <QByteArrayView>
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <fuzzer/FuzzedDataProvider.h>
 
 // Helpers the fuzz targets share.
 
@@ -24,7 +23,8 @@ inline void startInEmptyFolder()
 inline bool putFile(const QString& path, QByteArrayView bytes)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes.data(), bytes.size()) == bytes.size();
+    return file.open(QIODevice::WriteOnly) &&
+           file.write(bytes.data(), bytes.size()) == bytes.size();
 }
 
 // A short text taken from the input as UTF-8 (invalid bytes decode to U+FFFD).

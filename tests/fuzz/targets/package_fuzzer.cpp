@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the package reader as "update.zip" and unpacks
 // whatever it accepts into a scratch installation folder.
-#include "package_reader.h"
 #include "fuzz_support.h"
+#include "package_reader.h"
 
 #include <cstddef>
 #include <cstdint>
