@@ -46,11 +46,24 @@ void checkRoundTrip(const CallRecord& record)
     require(back.index == record.index);
 }
 
+QStringList linesOf(const QList<CallRecord>& records)
+{
+    QStringList lines;
+    for (const CallRecord& record : records)
+        lines.append(CallRecordFile::formatLine(record));
+    return lines;
+}
+
 void checkEdits(const CallRecordFile& file, const CallRecord& added)
 {
-    const QList<CallRecord> before = file.records();
+    // The records stay as they were and the new one comes last. (A character
+    // cut off at the very end of the old file, which reads as nothing, may
+    // read as a replacement character once a line follows it.)
+    const QStringList before = linesOf(file.records());
     file.append(added);
-    require(file.records().size() == before.size() + 1);
+    const QStringList after = linesOf(file.records());
+    require(after.size() >= before.size() + 1 && after.mid(0, before.size()) == before &&
+            after.last() == CallRecordFile::formatLine(added));
     const int index = added.index;
     const auto others = [index](const QList<CallRecord>& records) {
         return std::count_if(records.begin(), records.end(),
