@@ -54,16 +54,24 @@ QStringList linesOf(const QList<CallRecord>& records)
     return lines;
 }
 
+// The line without what undecodable bytes read as.
+QString decodable(QString line)
+{
+    return line.remove(QChar::ReplacementCharacter);
+}
+
 void checkEdits(const CallRecordFile& file, const CallRecord& added)
 {
-    // The records stay as they were and the new one comes last. (A character
-    // cut off at the very end of the old file, which reads as nothing, may
-    // read as a replacement character once a line follows it.)
+    // The records stay as they were and the new one comes last. A character
+    // cut off at the very end of the old file reads as nothing there, but as a
+    // replacement character once a line follows it: in the old last record,
+    // or as a line of its own.
     const QStringList before = linesOf(file.records());
     file.append(added);
     const QStringList after = linesOf(file.records());
-    require(after.size() >= before.size() + 1 && after.mid(0, before.size()) == before &&
-            after.last() == CallRecordFile::formatLine(added));
+    require(after.size() >= before.size() + 1 && after.last() == CallRecordFile::formatLine(added));
+    for (qsizetype i = 0; i < before.size(); ++i)
+        require(decodable(after[i]) == decodable(before[i]));
     const int index = added.index;
     const auto others = [index](const QList<CallRecord>& records) {
         return std::count_if(records.begin(), records.end(),
