@@ -10,11 +10,11 @@
 namespace {
 constexpr qint64 kMaxConfigBytes = 1023;
 
-// The format splits on "," and "=", and its lookup drops braces, brackets and
-// double quotes.
+// The format splits on "," and "=", its lookup drops braces, brackets and
+// double quotes, and a zero byte ends the text where it stands.
 bool fitsTheFormat(const QString& value)
 {
-    static const QString kUnkeepable = QStringLiteral(",={}[]\"");
+    static const QString kUnkeepable = QStringLiteral(",={}[]\"") + QChar(0);
     return std::none_of(value.begin(), value.end(),
                         [](QChar c) { return kUnkeepable.contains(c); });
 }

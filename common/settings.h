@@ -13,7 +13,8 @@ QString readConfig();
 void makeDataFolder();
 // Sets one pair: a known key keeps its place, a new key goes to the end. The
 // file is private to its user. A value the format cannot keep (one holding
-// ",", "=", a brace, a bracket or a double quote) is written as the empty text.
+// ",", "=", a brace, a bracket, a double quote or a zero character) is written
+// as the empty text.
 void writeConfigValue(const QString& key, const QString& value);
 // One value of the settings text, empty when absent.
 QString configValue(const QString& key);

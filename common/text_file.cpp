@@ -53,6 +53,20 @@ bool writeTextFile(WriteMode mode, const QString& path, const QString& text, con
     return false;
 }
 
+bool appendTextLines(const QString& path, const QString& text)
+{
+    // A write in place can be cut short by a kill (the kernel stops a write
+    // between pages) and leave a torn line behind; so the file is replaced
+    // whole, old lines and new, as every other rewrite is.
+    QFile file(path);
+    if (file.exists() && !file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = file.isOpen() ? file.readAll() : QByteArray();
+    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+        bytes += '\n';
+    return replaceBytes(path, bytes + toAnsi(text));
+}
+
 bool writePrivateTextFile(const QString& path, const QString& text)
 {
     return replaceBytes(path, toAnsi(text), kOwnerOnly);

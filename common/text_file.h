@@ -17,6 +17,12 @@ QString readTextFile(const QString& path);
 bool writeTextFile(WriteMode mode, const QString& path, const QString& text,
                    const QString& kind = QString());
 
+// Appends lines (the text ends in a line break) as a whole new file, so that a
+// crash leaves the old file or the new one, never a torn line. When the old
+// last line lacks its end, a line break goes first, so that it never
+// swallows the new one.
+bool appendTextLines(const QString& path, const QString& text);
+
 // Replaces the file as writeTextFile does, readable and writable by its
 // owner alone (0600): for files that hold a password.
 bool writePrivateTextFile(const QString& path, const QString& text);

@@ -9,9 +9,24 @@
 #include "message_box.h"
 #include "service_url.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kCornetLength = 4;
+constexpr qsizetype kMaxWordingLength = 100;
+
+// The service words its refusals itself. An answer that is no such short
+// plain text (none at all, an error page, bytes of another encoding) is not
+// put in front of the user as it is.
+bool isServiceWording(const QString& answer)
+{
+    return !answer.isEmpty() && answer.size() <= kMaxWordingLength &&
+           std::none_of(answer.begin(), answer.end(), [](QChar c) {
+               return c == QLatin1Char('<') || c == QChar::ReplacementCharacter ||
+                      c.category() == QChar::Other_Control;
+           });
+}
 
 } // namespace
 
@@ -135,7 +150,9 @@ void addressBookDialog::saveAnswered(const ContactEntry& saved, const QString& a
     const QString status = colon < 0 ? answer : answer.left(colon);
     const QString id = colon < 0 ? QString() : answer.mid(colon + 1);
     if (status != QLatin1String("ok")) {
-        showAnswer(answer); // the service's own wording
+        const QString failed = m_mode == QLatin1String("add") ? QStringLiteral("添加失败！")
+                                                              : QStringLiteral("修改失败！");
+        showAnswer(isServiceWording(answer) ? answer : failed);
     } else if (id.isEmpty() || !isDigits(id)) {
         showAnswer(QStringLiteral("添加失败！"));
     } else if (m_mode == QLatin1String("add")) {

@@ -51,13 +51,14 @@ QHash<QString, QString> fieldsOf(const QString& line)
 
 QString CallRecordFile::formatLine(const CallRecord& record)
 {
-    return QStringLiteral("calledUser=%1,phone=%2,time=%3,timeLen=%4,calledType=%5,state=%6,"
-                          "index=%7;")
-               .arg(safeValue(record.calledUser), safeValue(record.phone), safeValue(record.time),
-                    safeValue(record.timeLen), safeValue(record.calledType),
-                    safeValue(record.state))
-               .arg(record.index) +
-           kLineEnd;
+    // Joined piece by piece: a value such as "50%1" must never be taken for
+    // a place holder of the line.
+    return QStringLiteral("calledUser=") + safeValue(record.calledUser) +
+           QStringLiteral(",phone=") + safeValue(record.phone) + QStringLiteral(",time=") +
+           safeValue(record.time) + QStringLiteral(",timeLen=") + safeValue(record.timeLen) +
+           QStringLiteral(",calledType=") + safeValue(record.calledType) +
+           QStringLiteral(",state=") + safeValue(record.state) + QStringLiteral(",index=") +
+           QString::number(record.index) + QLatin1Char(';') + kLineEnd;
 }
 
 CallRecord CallRecordFile::parseLine(const QString& line)
@@ -78,7 +79,7 @@ void CallRecordFile::append(const CallRecord& record) const
 {
     // The data folder may have gone since the login window made it.
     QDir().mkpath(QFileInfo(m_path).path());
-    writeTextFile(WriteMode::Append, m_path, formatLine(record), QStringLiteral("txt"));
+    appendTextLines(m_path, formatLine(record));
 }
 
 QList<CallRecord> CallRecordFile::records() const

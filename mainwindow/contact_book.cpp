@@ -29,22 +29,6 @@ constexpr qint64 kAutomaticFetchIntervalMs = 30000;
 // Work on a long book is done this many rows per turn of the event loop.
 constexpr int kRowsPerTurn = 50;
 
-// "name:phone:cornet:id": split at the first three colons; with fewer, the
-// text after the last colon is the id and the fields in between stay empty.
-ContactEntry parseContact(const QString& record)
-{
-    QStringList fields;
-    qsizetype from = 0;
-    for (int field = 0; field < 3; ++field) {
-        const qsizetype colon = record.indexOf(QLatin1Char(':'), from);
-        if (colon < 0)
-            break;
-        fields.append(record.mid(from, colon - from));
-        from = colon + 1;
-    }
-    return {fields.value(0), fields.value(1), fields.value(2), record.mid(from)};
-}
-
 // Each row carries its contact as properties, so that lookups and the search
 // need not walk the row's controls.
 void setRowContact(QWidget* row, const QString& name, const QString& phone)
@@ -163,7 +147,7 @@ void KVUI::fetchContacts(const QString& answer)
     holder->widget()->setMaximumHeight(390);
     if (!m_contactList)
         return;
-    m_pendingContactRecords += answer.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    m_pendingContactRecords += contactRecordsOf(answer);
     addPendingContacts();
 }
 

@@ -1,6 +1,6 @@
 #include "kv_dialog.h"
 
-#include "ansi_text.h"
+#include "chat_history_file.h"
 #include "edit_ui.h"
 #include "kvui.h"
 #include "local_time.h"
@@ -8,30 +8,10 @@
 #include "rich_edit_ui.h"
 #include "settings.h"
 #include "sip_operations.h"
-#include "text_file.h"
 
-#include <QDir>
 #include <QEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
-
-namespace {
-
-const QString kGap = QStringLiteral("   ");
-
-// One record is one line: a line break inside a text is stored as the
-// separator, which the history shows as a line break again.
-QString oneLine(QString text, const QString& separator)
-{
-    text.replace(QStringLiteral("\r\n"), separator);
-    text.replace(QLatin1Char('\r'), separator);
-    text.replace(QLatin1Char('\n'), separator);
-    return text;
-}
-
-} // namespace
 
 KVDialog::KVDialog(KVUI& owner, const QString& title, const QString& peer, unsigned slot)
     : m_owner(&owner), m_title(title), m_peer(peer), m_slot(slot)
@@ -61,7 +41,7 @@ void KVDialog::InitWindow()
     m_wordEdit = m_paintManager.FindControl<CEditUI>(QStringLiteral("wordEdit"));
     m_chatContent = m_paintManager.FindControl<CRichEditUI>(QStringLiteral("chatContent"));
     m_historyPath = historyPathOf(m_peer);
-    m_historyBytesAtOpen = QFileInfo(m_historyPath).size();
+    m_historyBytesAtOpen = ChatHistoryFile(m_historyPath).size();
     if (m_wordEdit) {
         m_wordEdit->SetFocus();
         m_paintManager.SetTimer(m_wordEdit, kHistoryTimerId, kHistoryDelayMs);
@@ -131,7 +111,7 @@ void KVDialog::showText(const ShownText& shown)
 {
     if (!m_chatContent)
         return;
-    const QString header = shown.sender + kGap + shown.stamp;
+    const QString header = ChatHistoryFile::headerOf(shown.sender, shown.stamp);
     const bool empty = m_chatContent->GetText().isEmpty();
     m_chatContent->AppendText((empty ? QString() : QStringLiteral("\n")) + header +
                               QLatin1Char('\n') + shown.text);
@@ -139,11 +119,7 @@ void KVDialog::showText(const ShownText& shown)
 
 void KVDialog::storeText(const ShownText& shown)
 {
-    QDir().mkpath(dataFolderName());
-    writeTextFile(WriteMode::Append, m_historyPath,
-                  shown.sender + kGap + shown.stamp + m_separator +
-                      oneLine(shown.text, m_separator) + QLatin1Char('\n'),
-                  QStringLiteral("txt"));
+    ChatHistoryFile(m_historyPath).append(shown.sender, shown.stamp, shown.text);
 }
 
 void KVDialog::loadHistory()
@@ -151,16 +127,10 @@ void KVDialog::loadHistory()
     if (m_historyLoaded)
         return;
     m_historyLoaded = true;
-    QFile file(m_historyPath);
-    if (m_chatContent && file.open(QIODevice::ReadOnly)) {
-        const QByteArray history = file.read(m_historyBytesAtOpen);
-        for (const QByteArray& line : history.split('\n')) {
-            if (line.isEmpty())
-                continue;
-            QString record = fromAnsi(line);
-            record.replace(m_separator, QStringLiteral("\n"));
+    if (m_chatContent) {
+        for (const QString& record :
+             ChatHistoryFile(m_historyPath).recordsUpTo(m_historyBytesAtOpen))
             m_chatContent->AppendText(record + QLatin1Char('\n'));
-        }
     }
     for (const ShownText& shown : std::as_const(m_waitingTexts))
         showText(shown);

@@ -56,7 +56,6 @@ private:
     void storeText(const ShownText& shown);
 
     QPointer<KVUI> m_owner;
-    const QString m_separator = QStringLiteral("##$$@@");
     QString m_title;
     QString m_peer;
     QString m_historyPath;

@@ -60,6 +60,8 @@ TEST_P(ConfigEditTest, RewritesTheWholeFileInOrder)
     EXPECT_EQ(configBytes(), c.after);
 }
 
+const QString kZeroInside = QString::fromLatin1("x\0y", 3);
+
 INSTANTIATE_TEST_SUITE_P(
     Edits, ConfigEditTest,
     testing::Values(EditCase{"VersionIntoMissingFile", "", "version", "1.8", "version=1.8"},
@@ -77,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                     EditCase{"ValueWithComma", "a=1", "pwd", "x,y", "a=1,pwd="},
                     EditCase{"ValueWithEqualsSign", "a=1,pwd=old", "pwd", "x=y", "a=1,pwd="},
                     EditCase{"ValueWithQuote", "a=1", "pwd", "x\"y", "a=1,pwd="},
+                    // A zero byte would end the file's text and take the pairs after it.
+                    EditCase{"ValueWithZero", "pwd=old,b=2", "pwd", kZeroInside, "pwd=,b=2"},
                     EditCase{"NameIsExact", "users=1", "user", "2", "users=1,user=2"},
                     EditCase{"ChineseValueInAnsi", "a=1", "name", QString::fromUtf8("张三"),
                              "a=1,name=\xD5\xC5\xC8\xFD"}),

@@ -55,12 +55,13 @@ TEST_F(CallRecordFileTest, RecordIsWrittenInTheFileFormatAndReadBack)
     EXPECT_EQ(back.index, 7);
 }
 
-// Separators in a name take their full-width forms: the record keeps every
-// field, and deleting it leaves its neighbours alone.
+// Separators in a name take their full-width forms, and a "%1" in it stays
+// text: the record keeps every field, and deleting it leaves its neighbours
+// alone.
 TEST_F(CallRecordFileTest, NameWithSeparatorsKeepsItsRecordWhole)
 {
     file().append({QStringLiteral("老王"), QStringLiteral("02000000001"), {}, {}, {}, {}, 1});
-    file().append({QStringLiteral("王,老=三;\r\n甲"),
+    file().append({QStringLiteral("王,老=三;\r\n甲%1"),
                    QStringLiteral("02000000002"),
                    {},
                    {},
@@ -69,7 +70,8 @@ TEST_F(CallRecordFileTest, NameWithSeparatorsKeepsItsRecordWhole)
                    2});
     file().append({{}, QStringLiteral("02000000003"), {}, {}, {}, {}, 3});
     const CallRecord odd = file().records().value(1);
-    EXPECT_EQ(odd.calledUser, QStringLiteral("王，老＝三；  甲"));
+    EXPECT_EQ(odd.calledUser, QStringLiteral("王，老＝三；  甲%1"));
+    EXPECT_EQ(odd.index, 2);
     EXPECT_EQ(odd.phone, QStringLiteral("02000000002"));
     EXPECT_EQ(odd.state, QStringLiteral("missed"));
     file().removeIndex(2);
@@ -77,7 +79,8 @@ TEST_F(CallRecordFileTest, NameWithSeparatorsKeepsItsRecordWhole)
 }
 
 // Files written by hand or by older versions: LF or CR LF, long lines, a
-// line without its ";", an index with trailing text.
+// line without its ";", an index with trailing text, a last line without its
+// end (cut short) that must not swallow the next record.
 TEST_F(CallRecordFileTest, OddLinesAreReadWholeAndSurviveADelete)
 {
     const QString longName(150, QChar(u'长'));
@@ -93,11 +96,14 @@ TEST_F(CallRecordFileTest, OddLinesAreReadWholeAndSurviveADelete)
     EXPECT_EQ(indexes(), (QList<int>{1, 2, 3, 4}));
     EXPECT_EQ(records[3].state, QStringLiteral("missed"));
     EXPECT_EQ(file().highestIndex(), 4);
+    file().append({{}, QStringLiteral("5"), {}, {}, {}, {}, 5});
+    EXPECT_EQ(indexes(), (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(file().records().value(3).state, QStringLiteral("missed"));
 
     file().removeIndex(1);
-    EXPECT_EQ(indexes(), (QList<int>{2, 3, 4}));
+    EXPECT_EQ(indexes(), (QList<int>{2, 3, 4, 5}));
     file().dropOldest();
-    EXPECT_EQ(indexes(), (QList<int>{3, 4}));
+    EXPECT_EQ(indexes(), (QList<int>{3, 4, 5}));
     file().clear();
     EXPECT_TRUE(file().records().isEmpty());
     EXPECT_EQ(file().highestIndex(), 0);

@@ -152,7 +152,8 @@ TEST_F(ContactAnswersTest, SaveAnswersAndTheRequestAsSent)
         {"ok:", "添加失败！"},
         {"ok:abc", "添加失败！"},
         {"服务器繁忙，请稍后再试", "服务器繁忙，请稍后再试"},
-        {"", ""},
+        {"", "添加失败！"}, // no answer
+        {"<html><body>502 Bad Gateway</body></html>", "添加失败！"},
         {"ok:15", "添加成功"},
     };
     for (const auto& [body, message] : cases) {
