@@ -32,6 +32,8 @@ FarEnd farEndFor(const std::string& dialled)
         return FarEnd::NoAnswer;
     case '5':
         return FarEnd::HangUp;
+    case '8':
+        return FarEnd::Vanish;
     case '9':
         return FarEnd::NoNumber;
     default:

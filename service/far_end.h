@@ -11,6 +11,7 @@ enum class FarEnd
     Busy,     // "3": busy at once
     NoAnswer, // "4": rings until the caller gives up
     HangUp,   // "5": answers, hangs up five seconds later
+    Vanish,   // "8": answers, then falls silent: no more media, no BYE
     NoNumber, // "9": no such number
 };
 

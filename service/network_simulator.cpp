@@ -20,6 +20,13 @@ NetworkSimulator* simulatorOf(LinphoneCore* core)
 {
     return static_cast<NetworkSimulator*>(linphone_core_get_user_data(core));
 }
+
+// The far ends that pick up, and so cost the caller.
+bool answers(FarEnd farEnd)
+{
+    return farEnd == FarEnd::Tone || farEnd == FarEnd::Echo || farEnd == FarEnd::HangUp ||
+           farEnd == FarEnd::Vanish;
+}
 } // namespace
 
 NetworkSimulator::NetworkSimulator(SqliteDatabase& db, SimulatorOptions options)
@@ -69,6 +76,8 @@ void NetworkSimulator::createCore()
     linphone_core_set_media_resource_mode(m_core, LinphoneSharedMediaResources);
     linphone_core_set_max_calls(m_core, 100);
     linphone_core_set_use_files(m_core, true);
+    // A muted call sends no packets at all (a far end that fell silent).
+    linphone_core_set_rtp_no_xmit_on_audio_mute(m_core, true);
     const std::string tone = m_options.folder + "/tone.wav";
     if (writeToneFile(tone))
         linphone_core_set_play_file(m_core, tone.c_str());
@@ -175,7 +184,7 @@ void NetworkSimulator::incomingCall(LinphoneCall* call)
         plan.declineReason =
             plan.farEnd == FarEnd::Busy ? LinphoneReasonBusy : LinphoneReasonNotFound;
     }
-    if (plan.farEnd == FarEnd::Tone || plan.farEnd == FarEnd::Echo || plan.farEnd == FarEnd::HangUp)
+    if (answers(plan.farEnd))
         plan.answerAt = Clock::now() + kRingTime;
     // The chat echo number is a subscriber: calling it is free.
     const auto caller = plan.called == kChatEchoNumber
@@ -203,6 +212,8 @@ void NetworkSimulator::connected(LinphoneCall* call, CallPlan& plan)
         linphone_call_start_recording(call);
         plan.echoTurnAt = now + kEchoTurn;
     }
+    if (plan.farEnd == FarEnd::Vanish)
+        fallSilent(call);
     if (plan.dialbackId == 0) {
         if (plan.farEnd == FarEnd::HangUp)
             plan.hangUpAt = now + kHangUpAfter;
@@ -228,6 +239,7 @@ void NetworkSimulator::connected(LinphoneCall* call, CallPlan& plan)
         break;
     case FarEnd::Tone:
     case FarEnd::Echo:
+    case FarEnd::Vanish:
         break;
     }
 }
@@ -237,9 +249,7 @@ void NetworkSimulator::ended(LinphoneCall* call, CallPlan& plan)
     if (plan.dialbackId != 0 && !plan.connected)
         m_dialbacks.finish(plan.dialbackId, "unanswered");
     // Only a far end that answered costs anything.
-    const bool answered =
-        plan.farEnd == FarEnd::Tone || plan.farEnd == FarEnd::Echo || plan.farEnd == FarEnd::HangUp;
-    if (plan.connected && answered)
+    if (plan.connected && answers(plan.farEnd))
         charge(call, plan);
     plan.connected = false;
     plan.answerAt = plan.hangUpAt = plan.echoTurnAt = Clock::time_point::max();
@@ -316,6 +326,13 @@ void NetworkSimulator::takeEchoTurn(LinphoneCall* call, CallPlan& plan, Clock::t
     }
     plan.echoPlaying = !plan.echoPlaying;
     plan.echoTurnAt = now + kEchoTurn;
+}
+
+// A far end whose line went dead: it keeps the call but sends no more media
+// and never hangs up; only the caller's own media time-out ends the call.
+void NetworkSimulator::fallSilent(LinphoneCall* call)
+{
+    linphone_call_set_microphone_muted(call, true);
 }
 
 std::string NetworkSimulator::newEchoFile()

@@ -80,6 +80,7 @@ private:
     void runDueActions();
     void act(LinphoneCall* call, CallPlan& plan, Clock::time_point now);
     void answer(LinphoneCall* call, CallPlan& plan);
+    void fallSilent(LinphoneCall* call);
     void takeEchoTurn(LinphoneCall* call, CallPlan& plan, Clock::time_point now);
     std::string newEchoFile();
     LinphoneProxyConfig* callerIdAccount(const std::string& number);

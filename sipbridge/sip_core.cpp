@@ -2,6 +2,7 @@
 
 #include "instance_pipe.h"
 #include "local_conference.h"
+#include "network_watch.h"
 #include "pump_tasks.h"
 #include "shutdown_signals.h"
 #include "sip_events.h"
@@ -27,6 +28,11 @@ PendingAuth pendingAuth;
 namespace {
 
 constexpr auto kPumpPeriod = std::chrono::milliseconds(23);
+constexpr int kRegistrationRetryMs = 10000;
+// A call whose far end sends nothing for this long has lost it: the engine
+// ends it (a far end gone without a BYE would otherwise keep the line and its
+// timer for ever).
+constexpr int kNoMediaTimeoutSeconds = 30;
 constexpr int kPathBytes = 256;
 const char kConfigFileName[] = "sipphonerc";
 const char kFactoryFileName[] = "sipphonerc.factory";
@@ -35,6 +41,7 @@ char configPath[kPathBytes];
 char factoryPath[kPathBytes];
 LinphoneCoreVTable sipEvents;
 std::jthread pumpThread;
+NetworkWatch networkWatch;
 
 qint64 fileSize(const QString& path)
 {
@@ -45,6 +52,15 @@ qint64 fileSize(const QString& path)
 void storePath(char* buffer, const QString& path)
 {
     std::snprintf(buffer, kPathBytes, "%s", path.toUtf8().constData());
+}
+
+// Sockets of the old path are of no use: taking the network down and up makes
+// the engine open new ones and register again at once instead of at the next
+// refresh, and end the calls it cannot carry over.
+void restartEngineNetwork(LinphoneCore* core)
+{
+    linphone_core_set_network_reachable(core, false);
+    linphone_core_set_network_reachable(core, true);
 }
 
 // Stands in for the periodic multimedia timer: pumps the engine every 23 ms,
@@ -65,30 +81,40 @@ void pumpEngine(std::stop_token stop)
         }
         std::lock_guard lock(sipLock);
         if (sipCore) {
+            if (networkWatch.changeSettled())
+                restartEngineNetwork(sipCore);
             linphone_core_iterate(sipCore);
             runPumpTasks();
         }
     }
 }
 
-// The engine keeps its databases next to its configuration file rather than
-// in the user's home folder; keys already set are left as they are.
-void keepStorageBesideConfig(const char* path)
+// Settings the engine reads only at its creation, written into its
+// configuration file where the file does not set them already: the databases
+// live next to the file rather than in the user's home folder, and a failed
+// registration (the server away) is tried again every few seconds rather than
+// once a minute, so the softphone is reachable soon after the server is back.
+void writeEngineDefaults(const char* path)
 {
     const QDir folder = QFileInfo(QString::fromUtf8(path)).absoluteDir();
     LinphoneConfig* config = linphone_config_new(path);
     if (!config) {
         return;
     }
-    const std::pair<const char*, const char*> databases[] = {
-        {"uri", "linphone.db"},
-        {"call_logs_db_uri", "call-history.db"},
-        {"zrtp_secrets_db_uri", "zrtp-secrets.db"},
+    const struct
+    {
+        const char* section;
+        const char* key;
+        QByteArray value;
+    } defaults[] = {
+        {"storage", "uri", folder.filePath("linphone.db").toUtf8()},
+        {"storage", "call_logs_db_uri", folder.filePath("call-history.db").toUtf8()},
+        {"storage", "zrtp_secrets_db_uri", folder.filePath("zrtp-secrets.db").toUtf8()},
+        {"sip", "refresher_retry_after", QByteArray::number(kRegistrationRetryMs)},
     };
-    for (const auto& [key, fileName] : databases) {
-        if (!linphone_config_has_entry(config, "storage", key)) {
-            linphone_config_set_string(config, "storage", key,
-                                       folder.filePath(fileName).toUtf8().constData());
+    for (const auto& entry : defaults) {
+        if (!linphone_config_has_entry(config, entry.section, entry.key)) {
+            linphone_config_set_string(config, entry.section, entry.key, entry.value.constData());
         }
     }
     linphone_config_sync(config);
@@ -106,6 +132,7 @@ void applyFixedSettings(LinphoneCore* core)
     policy.automatically_accept = false;
     linphone_core_set_video_policy(core, &policy);
     linphone_core_set_playback_gain_db(core, 5.0f);
+    linphone_core_set_nortp_timeout(core, kNoMediaTimeoutSeconds);
     // Local ports chosen by the system, so that the softphone never competes
     // with another SIP program on this machine for 5060.
     LinphoneTransports* transports = linphone_core_get_transports(core);
@@ -191,7 +218,7 @@ int linphoneInit()
     linphone_logging_service_set_log_level_mask(linphone_logging_service_get(), 0);
     pendingAuth = PendingAuth{};
 
-    keepStorageBesideConfig(config);
+    writeEngineDefaults(config);
     sipCore = linphone_core_new(&sipEvents, config, factory, nullptr);
     if (!sipCore) {
         linphoneUninit(0);
@@ -200,6 +227,8 @@ int linphoneInit()
     applyFixedSettings(sipCore);
     // 5.1 no longer exports the waiting callback; nothing in the engine waits
     // on the program any more.
+    // Without the kernel's notices the engine still registers at every refresh.
+    networkWatch.start();
     pumpThread = std::jthread(pumpEngine);
     return 0;
 }
@@ -215,6 +244,7 @@ void linphoneUninit(int /*signalNumber*/)
         pumpThread.request_stop();
         pumpThread.join();
     }
+    networkWatch.stop();
     restoreDefaultSignals();
     if (sipCore) {
         std::lock_guard lock(sipLock);

@@ -19,19 +19,6 @@ QString serverFolder()
     return KV_SIP_SERVER_DIR;
 }
 
-int freeUdpPort()
-{
-    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-    close(probe);
-    return ntohs(address.sin_port);
-}
-
 QStringList sippArguments(const QString& scenario, int port)
 {
     return {"-sf",     QString(KV_SIP_SCENARIOS) + "/" + scenario + ".xml",
@@ -50,6 +37,19 @@ void writeFile(const QString& path, const QByteArray& content)
 }
 
 } // namespace
+
+int freeUdpPort()
+{
+    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(probe, reinterpret_cast<sockaddr*>(&address), size);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+    close(probe);
+    return ntohs(address.sin_port);
+}
 
 bool waitUntil(const std::function<bool()>& condition, int guardMs)
 {

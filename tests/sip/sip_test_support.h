@@ -10,6 +10,9 @@
 // still does not after the guard time (a hung test fails instead of hanging).
 bool waitUntil(const std::function<bool()>& condition, int guardMs = 20000);
 
+// A loopback UDP port nobody uses at the moment (for sipp's own socket).
+int freeUdpPort();
+
 struct SipAccount
 {
     QString number;
