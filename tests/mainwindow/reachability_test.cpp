@@ -39,8 +39,7 @@ public:
     }
 };
 
-const auto* const environment =
-    testing::AddGlobalTestEnvironment(new ReachabilityEnvironment);
+const auto* const environment = testing::AddGlobalTestEnvironment(new ReachabilityEnvironment);
 
 const QString kDemo = QStringLiteral("13800000001");
 
@@ -97,9 +96,8 @@ protected:
     }
     bool lineFree()
     {
-        return !hangupEnabled() && m_window->paintManager()
-                                       .GetOptionGroup(QStringLiteral("callingoption"))
-                                       .isEmpty();
+        return !hangupEnabled() &&
+               m_window->paintManager().GetOptionGroup(QStringLiteral("callingoption")).isEmpty();
     }
     QList<CallRecord> records() { return session::recordFile(kDemo).records(); }
 

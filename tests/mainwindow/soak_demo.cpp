@@ -47,7 +47,9 @@ qint64 processStatus(const QByteArray& field)
 
 qint64 openFileCount()
 {
-    return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size();
+    return QDir(QStringLiteral("/proc/self/fd"))
+        .entryList(QDir::NoDotAndDotDot | QDir::System)
+        .size();
 }
 
 // Memory, descriptors and threads of the softphone at one point of the run.
@@ -169,8 +171,9 @@ int runChat(KVUI& window, int count)
     clock.start();
     int late = 0;
     for (int text = 1; text <= count; ++text) {
-        chat->paintManager().FindControl(QStringLiteral("wordEdit"))->SetText(
-            QStringLiteral("回声测试 %1").arg(text));
+        chat->paintManager()
+            .FindControl(QStringLiteral("wordEdit"))
+            ->SetText(QStringLiteral("回声测试 %1").arg(text));
         gui::click(*chat, QStringLiteral("sendChatContentBtn"));
         if (!gui::waitUntil([&] { return historyLines(echo) >= 2 * text; }, 10000))
             ++late;

@@ -18,9 +18,15 @@ namespace {
 struct Scenario
 {
     const char* name;
-    const char* transport; // sipp's -t: "u1" (UDP) or "t1" (TCP)
-    bool answer;           // the softphone answers the call the scenario places
+    const char* transport;  // sipp's -t: "u1" (UDP) or "t1" (TCP)
+    bool answer = false;    // the softphone answers the call the scenario places
+    bool senderEnds = true; // sipp ends well: the softphone answered all it must
 };
+
+void PrintTo(const Scenario& scenario, std::ostream* out)
+{
+    *out << scenario.name;
+}
 
 // The softphone's own SIP port for the transport.
 int softphonePort(const char* transport)
@@ -66,8 +72,8 @@ protected:
         QProcess sipp;
         sipp.setWorkingDirectory(folder->path());
         sipp.setProcessChannelMode(QProcess::MergedChannels);
-        sipp.start("sipp", {"-sf", QString(KV_SIP_SCENARIOS) + "/" + scenario.name + ".xml",
-                            "-s", softphone.number, "-i", "127.0.0.1", "-p", QString::number(freeUdpPort()), "-t",
+        sipp.start("sipp", {"-sf", sippScenario(scenario.name), "-s", softphone.number, "-i",
+                            "127.0.0.1", "-p", QString::number(freeUdpPort()), "-t",
                             scenario.transport, "-m", "1", "-nostdin", "-timeout", "60",
                             QString("127.0.0.1:%1").arg(softphonePort(scenario.transport))});
         if (!sipp.waitForStarted())
@@ -96,7 +102,9 @@ TEST_P(SipInputTest, SoftphoneSurvivesStaysRegisteredAndTakesACall)
     linphoneRegister(softphone.number.toUtf8(), softphone.password.toUtf8(), true);
     ASSERT_TRUE(waitUntil(linphoneIsRegistered));
 
-    EXPECT_TRUE(play(GetParam(), softphone)) << m_sippOutput.toStdString();
+    const bool senderEnded = play(GetParam(), softphone);
+    if (GetParam().senderEnds)
+        EXPECT_TRUE(senderEnded) << m_sippOutput.toStdString();
 
     // Whatever the scenario left ringing ends; the line is free again.
     linphoneEndCall(INCOMING_SLOT);
@@ -113,20 +121,19 @@ TEST_P(SipInputTest, SoftphoneSurvivesStaysRegisteredAndTakesACall)
     EXPECT_FALSE(farEnd.waitFor("state LinphoneCallEnd").isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Torture, SipInputTest,
-                         testing::Values(Scenario{"bad-headers", "u1", false},
-                                         Scenario{"huge-headers", "u1", false},
-                                         Scenario{"content-length", "u1", false},
-                                         Scenario{"unknown-methods", "u1", false},
-                                         Scenario{"bad-sdp", "u1", false},
-                                         Scenario{"invite-without-sdp", "u1", true},
-                                         Scenario{"message-bodies", "t1", false},
-                                         Scenario{"reinvite-storm", "u1", true}),
-                         [](const testing::TestParamInfo<Scenario>& info) {
-                             std::string name = info.param.name;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Torture, SipInputTest,
+    testing::Values(Scenario{"bad-headers", "u1"}, Scenario{"huge-headers", "u1"},
+                    Scenario{"content-length", "u1"}, Scenario{"content-length-overflow", "u1"},
+                    Scenario{"unknown-methods", "u1"}, Scenario{"bad-sdp", "u1"},
+                    Scenario{"invite-without-sdp", "u1", true}, Scenario{"message-empty", "u1"},
+                    Scenario{"message-100k", "t1", false, false},
+                    Scenario{"reinvite-storm", "u1", true}),
+    [](const testing::TestParamInfo<Scenario>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 } // namespace
 

@@ -21,7 +21,7 @@ QString serverFolder()
 
 QStringList sippArguments(const QString& scenario, int port)
 {
-    return {"-sf",     QString(KV_SIP_SCENARIOS) + "/" + scenario + ".xml",
+    return {"-sf",     sippScenario(scenario),
             "-p",      QString::number(port),
             "-i",      "127.0.0.1",
             "-m",      "1",
@@ -49,6 +49,11 @@ int freeUdpPort()
     getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
     close(probe);
     return ntohs(address.sin_port);
+}
+
+QString sippScenario(const QString& name)
+{
+    return QString(KV_SIP_SCENARIOS) + "/" + name + ".xml";
 }
 
 bool waitUntil(const std::function<bool()>& condition, int guardMs)

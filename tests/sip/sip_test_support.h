@@ -13,6 +13,9 @@ bool waitUntil(const std::function<bool()>& condition, int guardMs = 20000);
 // A loopback UDP port nobody uses at the moment (for sipp's own socket).
 int freeUdpPort();
 
+// The file of a sipp scenario in tests/sip/scenarios ("busy" → ".../busy.xml").
+QString sippScenario(const QString& name);
+
 struct SipAccount
 {
     QString number;
