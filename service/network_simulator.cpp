@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <linphone/logging.h>
 #include <linphone/lpconfig.h>
+#include <ortp/rtpsession.h>
 #include <vector>
 
 namespace {
@@ -19,6 +20,18 @@ std::string userOf(const LinphoneAddress* address)
 NetworkSimulator* simulatorOf(LinphoneCore* core)
 {
     return static_cast<NetworkSimulator*>(linphone_core_get_user_data(core));
+}
+
+// A transport stage that lets received packets through and sends nothing.
+RtpTransportModifier* newPacketSwallower()
+{
+    auto* stage = new RtpTransportModifier{};
+    stage->t_process_on_send = [](RtpTransportModifier*, mblk_t*) { return 0; };
+    stage->t_process_on_receive = [](RtpTransportModifier*, mblk_t* packet) {
+        return int(msgdsize(packet));
+    };
+    stage->t_destroy = [](RtpTransportModifier* self) { delete self; };
+    return stage;
 }
 
 // The far ends that pick up, and so cost the caller.
@@ -76,8 +89,6 @@ void NetworkSimulator::createCore()
     linphone_core_set_media_resource_mode(m_core, LinphoneSharedMediaResources);
     linphone_core_set_max_calls(m_core, 100);
     linphone_core_set_use_files(m_core, true);
-    // A muted call sends no packets at all (a far end that fell silent).
-    linphone_core_set_rtp_no_xmit_on_audio_mute(m_core, true);
     const std::string tone = m_options.folder + "/tone.wav";
     if (writeToneFile(tone))
         linphone_core_set_play_file(m_core, tone.c_str());
@@ -329,10 +340,16 @@ void NetworkSimulator::takeEchoTurn(LinphoneCall* call, CallPlan& plan, Clock::t
 }
 
 // A far end whose line went dead: it keeps the call but sends no more media
-// and never hangs up; only the caller's own media time-out ends the call.
+// (neither RTP nor RTCP) and never hangs up; only the caller's own media
+// time-out ends the call.
 void NetworkSimulator::fallSilent(LinphoneCall* call)
 {
-    linphone_call_set_microphone_muted(call, true);
+    constexpr int kAudioStream = 0;
+    for (RtpTransport* transport : {linphone_call_get_meta_rtp_transport(call, kAudioStream),
+                                    linphone_call_get_meta_rtcp_transport(call, kAudioStream)}) {
+        if (transport)
+            meta_rtp_transport_append_modifier(transport, newPacketSwallower());
+    }
 }
 
 std::string NetworkSimulator::newEchoFile()

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <cstdio>
+#include <linphone/core.h>
 
 namespace {
 
@@ -43,10 +44,16 @@ const auto* const environment = testing::AddGlobalTestEnvironment(new Reachabili
 
 const QString kDemo = QStringLiteral("13800000001");
 
-// "ip addr add|del ADDRESS dev lo" in the test's own network namespace.
-bool changeLoopbackAddress(const char* action, const char* address)
+// The namespace's network address moves on (10.77.0.2, then .3, ...), as when
+// the machine joins another network (tests/support/private-network).
+bool moveNetworkAddress()
 {
-    return QProcess::execute("ip", {"addr", action, address, "dev", "lo"}) == 0;
+    static int host = 2;
+    const QString from = QStringLiteral("10.77.0.%1").arg(host);
+    const QString to = QStringLiteral("10.77.0.%1").arg(++host);
+    return QProcess::execute("ip", {"addr", "add", to + "/32", "dev", "lo"}) == 0 &&
+           QProcess::execute("ip", {"route", "replace", "default", "dev", "lo", "src", to}) == 0 &&
+           QProcess::execute("ip", {"addr", "del", from + "/32", "dev", "lo"}) == 0;
 }
 
 // When the server last took a registration of the subscriber (its binding's
@@ -57,6 +64,13 @@ QString bindingExpiry(const QString& phone)
     SqliteStatement query = db.prepare("SELECT expires FROM location WHERE username = ?");
     query.bind(1, phone.toStdString());
     return query.step() ? QString::fromStdString(query.text(0)) : QString();
+}
+
+LinphoneRegistrationState registrationState()
+{
+    std::lock_guard lock(sipLock);
+    LinphoneProxyConfig* account = linphone_core_get_default_proxy_config(sipCore);
+    return account ? linphone_proxy_config_get_state(account) : LinphoneRegistrationNone;
 }
 
 class ReachabilityTest : public testing::Test
@@ -109,8 +123,7 @@ TEST_F(ReachabilityTest, ServerRestartOffersDialBackMeanwhileAndIsRegisteredAgai
 {
     service->stopSipServer();
     // The path change makes the softphone register at once, and find nobody.
-    ASSERT_TRUE(changeLoopbackAddress("add", "127.0.0.2/8"));
-    changeLoopbackAddress("del", "127.0.0.2/8");
+    ASSERT_TRUE(moveNetworkAddress());
     ASSERT_TRUE(gui::waitUntil([] { return !linphoneIsRegistered(); }, 10000));
 
     dial(QStringLiteral("02000000001"));
@@ -118,12 +131,16 @@ TEST_F(ReachabilityTest, ServerRestartOffersDialBackMeanwhileAndIsRegisteredAgai
     EXPECT_EQ(m_boxes.last().text, QStringLiteral("网络链接失败，通过回拨方式拨打电话吗?"));
     EXPECT_EQ(m_boxes.last().buttons, MessageButtons::YesNo);
     EXPECT_TRUE(lineFree());
+    // Away long enough for the registration to give up (32 s on UDP).
+    ASSERT_TRUE(
+        gui::waitUntil([] { return registrationState() == LinphoneRegistrationFailed; }, 40000));
 
     service->startSipServer();
     QElapsedTimer back;
     back.start();
     ASSERT_TRUE(gui::waitUntil([] { return linphoneIsRegistered(); }, 180000))
         << "not registered again within one registration period";
+    EXPECT_LT(back.elapsed(), 15000) << "a failed registration is tried again every 10 s";
     std::printf("registered again %lld ms after the server came back\n", back.elapsed());
 
     SipAgent caller("13800000002", "123456", service->sipPort());
@@ -147,11 +164,10 @@ TEST_F(ReachabilityTest, PathChangeRegistersAtOnceAndLeavesNoCallBehind)
 
     QElapsedTimer refreshed;
     refreshed.start();
-    ASSERT_TRUE(changeLoopbackAddress("add", "127.0.0.3/8"));
+    ASSERT_TRUE(moveNetworkAddress());
     ASSERT_TRUE(gui::waitUntil([&] { return bindingExpiry(kDemo) != expiry; }, 10000))
         << "no registration after the path changed";
     std::printf("registered again %lld ms after the path changed\n", refreshed.elapsed());
-    changeLoopbackAddress("del", "127.0.0.3/8");
     EXPECT_TRUE(gui::waitUntil([] { return linphoneIsRegistered(); }, 10000));
 
     // The call either carries on over the new path or ends: never a line left
@@ -183,8 +199,12 @@ TEST_F(ReachabilityTest, VanishedFarEndEndsAfterTheMediaTimeoutAndIsRecorded)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[2-4]\\d秒$")).match(record.timeLen).hasMatch())
         << record.timeLen.toStdString();
     EXPECT_TRUE(gui::waitUntil([&] { return lineFree(); }));
-    // The timer stopped with the call.
-    EXPECT_EQ(text(QStringLiteral("calledTimer_s")), QStringLiteral("00"));
+    // The timer went with the call, once its end had been shown.
+    EXPECT_TRUE(gui::waitUntil(
+        [&] {
+            return !gui::control(*m_window, QStringLiteral("calledTimer_Container"))->IsVisible();
+        },
+        10000));
 }
 
 } // namespace
