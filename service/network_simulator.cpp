@@ -75,6 +75,10 @@ void NetworkSimulator::createCore()
     linphone_config_set_int(config, "sound", "echocancellation", 0);
     // A "no answer" number rings until the caller or the SIP server gives up.
     linphone_config_set_int(config, "sip", "inc_timeout", 3600);
+    // A subscriber may call several numbers at once (one per line of the
+    // softphone): the engine would refuse every call from an address it is
+    // already in a call with as busy.
+    linphone_config_set_int(config, "sip", "reject_duplicated_calls", 0);
     linphone_config_sync(config);
     linphone_config_unref(config);
 

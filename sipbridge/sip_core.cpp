@@ -133,6 +133,11 @@ void applyFixedSettings(LinphoneCore* core)
     linphone_core_set_video_policy(core, &policy);
     linphone_core_set_playback_gain_db(core, 5.0f);
     linphone_core_set_nortp_timeout(core, kNoMediaTimeoutSeconds);
+    // Each line places its call while others still ring: with the sound held
+    // by one call the engine would refuse every further invitation, and the
+    // lines would wait as "正在呼叫..." for ever. The local conference joins
+    // the calls once their media runs.
+    linphone_core_set_media_resource_mode(core, LinphoneSharedMediaResources);
     // Local ports chosen by the system, so that the softphone never competes
     // with another SIP program on this machine for 5060.
     LinphoneTransports* transports = linphone_core_get_transports(core);
