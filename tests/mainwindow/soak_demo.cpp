@@ -6,6 +6,7 @@
 //                        (bench/chat_soak)
 //   soak_demo lines      six lines at once and a seventh, incoming call
 //                        (bench/seven_lines)
+#include "ansi_text.h"
 #include "kv_dialog.h"
 #include "local_service.h"
 #include "main_window_session.h"
@@ -184,7 +185,7 @@ int runChat(KVUI& window, int count)
     printProcess("at_end");
     QFile file(KVDialog::historyPathOf(echo));
     file.open(QIODevice::ReadOnly);
-    const QString history = QString::fromUtf8(file.readAll());
+    const QString history = fromAnsi(file.readAll());
     int lost = 0;
     for (int text = 1; text <= count; ++text) {
         const QString sent = QStringLiteral("回声测试 %1\n").arg(text);

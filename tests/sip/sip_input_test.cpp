@@ -6,7 +6,7 @@
 #include "sip_operations.h"
 #include "sip_test_support.h"
 
-#include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -54,23 +54,12 @@ QString incomingText()
 class SipInputTest : public testing::TestWithParam<Scenario>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        folder = std::make_unique<SoftphoneFolder>();
-        ASSERT_EQ(linphoneInit(), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        linphoneUninit(0);
-        folder.reset();
-    }
-
     // Plays the scenario against the softphone, answering its calls when
     // asked; true when sipp ran it to the end.
     bool play(const Scenario& scenario, const SipAccount& softphone)
     {
         QProcess sipp;
-        sipp.setWorkingDirectory(folder->path());
+        sipp.setWorkingDirectory(QDir::currentPath());
         sipp.setProcessChannelMode(QProcess::MergedChannels);
         sipp.start("sipp", {"-sf", sippScenario(scenario.name), "-s", softphone.number, "-i",
                             "127.0.0.1", "-p", QString::number(freeUdpPort()), "-t",
@@ -90,11 +79,8 @@ protected:
         return sipp.exitStatus() == QProcess::NormalExit && sipp.exitCode() == 0;
     }
 
-    static std::unique_ptr<SoftphoneFolder> folder;
     QByteArray m_sippOutput;
 };
-
-std::unique_ptr<SoftphoneFolder> SipInputTest::folder;
 
 TEST_P(SipInputTest, SoftphoneSurvivesStaysRegisteredAndTakesACall)
 {
@@ -139,7 +125,5 @@ INSTANTIATE_TEST_SUITE_P(
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return runSoftphoneTests(argc, argv);
 }

@@ -1,5 +1,7 @@
 #include "sip_test_support.h"
 
+#include "sip_core.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -220,4 +222,24 @@ bool SippFarEnd::finished()
     const bool ended =
         m_process.state() == QProcess::NotRunning || m_process.waitForFinished(20000);
     return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}
+
+void SoftphoneEngine::SetUp()
+{
+    m_folder = std::make_unique<SoftphoneFolder>();
+    ASSERT_EQ(linphoneInit(), 0);
+}
+
+void SoftphoneEngine::TearDown()
+{
+    linphoneUninit(0);
+    m_folder.reset();
+}
+
+int runSoftphoneTests(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new SoftphoneEngine);
+    return RUN_ALL_TESTS();
 }
