@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -191,6 +192,12 @@ int runChat(KVUI& window, int count)
         const QString sent = QStringLiteral("回声测试 %1\n").arg(text);
         lost += history.count(sent) == 2 ? 0 : 1;
     }
+    // What the open conversation holds, against what stays once it is closed.
+    gui::click(*chat, QStringLiteral("closeBtn2"));
+    gui::waitUntil([&] { return !chatWindowOf(echo); });
+    QTest::qWait(500);
+    malloc_trim(0);
+    printProcess("after_close");
     print("texts", count);
     print("texts_without_both_entries", lost);
     print("echoes_later_than_10s", late);
