@@ -57,10 +57,20 @@ qint64 openFileCount()
 // Memory, descriptors and threads of the softphone at one point of the run.
 void printProcess(const char* when)
 {
+    // Memory the allocator keeps after it was freed is no growth of the program.
+    malloc_trim(0);
     const QByteArray suffix = QByteArray("_") + when;
     print(("rss_kib" + suffix).constData(), processStatus("VmRSS"));
     print(("fds" + suffix).constData(), openFileCount());
     print(("threads" + suffix).constData(), processStatus("Threads"));
+    print(("widgets" + suffix).constData(), QApplication::allWidgets().size());
+}
+
+// What the program's own event loop does between two events: deferred
+// deletions included, which the waits here never run.
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 CControlUI* control(KVUI& window, const char* name)
@@ -134,6 +144,7 @@ int runCalls(KVUI& window, int count)
             ++busyLines;
             gui::click(window, QStringLiteral("hangupBtn"));
         }
+        settle();
         if (call == 20)
             printProcess("after_20");
     }
@@ -179,6 +190,7 @@ int runChat(KVUI& window, int count)
         gui::click(*chat, QStringLiteral("sendChatContentBtn"));
         if (!gui::waitUntil([&] { return historyLines(echo) >= 2 * text; }, 10000))
             ++late;
+        settle();
         if (text == 100)
             printProcess("after_100");
     }
@@ -196,7 +208,6 @@ int runChat(KVUI& window, int count)
     gui::click(*chat, QStringLiteral("closeBtn2"));
     gui::waitUntil([&] { return !chatWindowOf(echo); });
     QTest::qWait(500);
-    malloc_trim(0);
     printProcess("after_close");
     print("texts", count);
     print("texts_without_both_entries", lost);
