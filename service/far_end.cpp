@@ -40,6 +40,8 @@ FarEnd farEndFor(const std::string& dialled)
         return FarEnd::EarlyMedia;
     case '7':
         return FarEnd::VoiceMenu;
+    case '8':
+        return FarEnd::Vanish;
     case '9':
         return FarEnd::NoNumber;
     default:
@@ -56,6 +58,7 @@ bool farEndAnswers(FarEnd farEnd)
     case FarEnd::EarlyMedia:
     case FarEnd::VoiceMenu:
     case FarEnd::PoorLine:
+    case FarEnd::Vanish:
         return true;
     case FarEnd::Busy:
     case FarEnd::NoAnswer:

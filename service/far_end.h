@@ -15,6 +15,7 @@ enum class FarEnd
     Announcement, // "66": plays the announcement until the caller gives up
     VoiceMenu,    // "7": logs the keys it hears and reads them back
     PoorLine,     // "10": answers with a tone over a lossy, slow line
+    Vanish,       // "8": answers, then falls silent: no more media, no BYE
     NoNumber,     // "9": no such number
 };
 

@@ -44,6 +44,18 @@ std::string announcementFile(const SimulatorOptions& options)
 {
     return options.folder + "/announcement.wav";
 }
+
+// A transport stage that lets received packets through and sends nothing.
+RtpTransportModifier* newPacketSwallower()
+{
+    auto* stage = new RtpTransportModifier{};
+    stage->t_process_on_send = [](RtpTransportModifier*, mblk_t*) { return 0; };
+    stage->t_process_on_receive = [](RtpTransportModifier*, mblk_t* packet) {
+        return int(msgdsize(packet));
+    };
+    stage->t_destroy = [](RtpTransportModifier* self) { delete self; };
+    return stage;
+}
 } // namespace
 
 NetworkSimulator::NetworkSimulator(SqliteDatabase& db, SimulatorOptions options)
@@ -79,6 +91,10 @@ void NetworkSimulator::createCore()
     linphone_config_set_int(config, "sound", "echocancellation", 0);
     // A "no answer" number rings until the caller or the SIP server gives up.
     linphone_config_set_int(config, "sip", "inc_timeout", 3600);
+    // A subscriber may call several numbers at once (one per line of the
+    // softphone): the engine would refuse every call from an address it is
+    // already in a call with as busy.
+    linphone_config_set_int(config, "sip", "reject_duplicated_calls", 0);
     linphone_config_sync(config);
     linphone_config_unref(config);
 
@@ -245,6 +261,8 @@ void NetworkSimulator::connected(LinphoneCall* call, CallPlan& plan)
         linphone_call_start_recording(call);
         plan.echoTurnAt = now + kEchoTurn;
     }
+    if (plan.farEnd == FarEnd::Vanish)
+        fallSilent(call);
     if (plan.dialbackId == 0) {
         if (plan.farEnd == FarEnd::HangUp)
             plan.hangUpAt = now + kHangUpAfter;
@@ -274,6 +292,7 @@ void NetworkSimulator::connected(LinphoneCall* call, CallPlan& plan)
     case FarEnd::EarlyMedia:
     case FarEnd::VoiceMenu:
     case FarEnd::PoorLine:
+    case FarEnd::Vanish:
         break;
     }
 }
@@ -365,6 +384,19 @@ void NetworkSimulator::takeEchoTurn(LinphoneCall* call, CallPlan& plan, Clock::t
     }
     plan.echoPlaying = !plan.echoPlaying;
     plan.echoTurnAt = now + kEchoTurn;
+}
+
+// A far end whose line went dead: it keeps the call but sends no more media
+// (neither RTP nor RTCP) and never hangs up; only the caller's own media
+// time-out ends the call.
+void NetworkSimulator::fallSilent(LinphoneCall* call)
+{
+    constexpr int kAudioStream = 0;
+    for (RtpTransport* transport : {linphone_call_get_meta_rtp_transport(call, kAudioStream),
+                                    linphone_call_get_meta_rtcp_transport(call, kAudioStream)}) {
+        if (transport)
+            meta_rtp_transport_append_modifier(transport, newPacketSwallower());
+    }
 }
 
 void NetworkSimulator::keyHeard(LinphoneCall* call, char key)

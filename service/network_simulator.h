@@ -92,6 +92,7 @@ private:
     void runDueActions();
     void act(LinphoneCall* call, CallPlan& plan, Clock::time_point now);
     void answer(LinphoneCall* call, CallPlan& plan);
+    void fallSilent(LinphoneCall* call);
     void takeEchoTurn(LinphoneCall* call, CallPlan& plan, Clock::time_point now);
     void keyHeard(LinphoneCall* call, char key);
     void readKeysBack(LinphoneCall* call, CallPlan& plan);

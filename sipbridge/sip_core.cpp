@@ -2,6 +2,7 @@
 
 #include "instance_pipe.h"
 #include "local_conference.h"
+#include "network_watch.h"
 #include "pump_tasks.h"
 #include "shutdown_signals.h"
 #include "sip_events.h"
@@ -32,6 +33,11 @@ constexpr auto kPumpPeriod = std::chrono::milliseconds(23);
 // takes a few pumps to reach its state: a shorter period keeps that wait
 // below what a user notices, and idle costs what it did.
 constexpr auto kSignallingPumpPeriod = std::chrono::milliseconds(5);
+constexpr int kRegistrationRetryMs = 10000;
+// A call whose far end sends nothing for this long has lost it: the engine
+// ends it (a far end gone without a BYE would otherwise keep the line and its
+// timer for ever).
+constexpr int kNoMediaTimeoutSeconds = 30;
 constexpr int kPathBytes = 256;
 const char kConfigFileName[] = "sipphonerc";
 const char kFactoryFileName[] = "sipphonerc.factory";
@@ -48,6 +54,7 @@ char configPath[kPathBytes];
 char factoryPath[kPathBytes];
 LinphoneCoreVTable sipEvents;
 std::jthread pumpThread;
+NetworkWatch networkWatch;
 
 qint64 fileSize(const QString& path)
 {
@@ -76,6 +83,15 @@ bool callSignalling(LinphoneCore* core)
     return false;
 }
 
+// Sockets of the old path are of no use: taking the network down and up makes
+// the engine open new ones and register again at once instead of at the next
+// refresh, and end the calls it cannot carry over.
+void restartEngineNetwork(LinphoneCore* core)
+{
+    linphone_core_set_network_reachable(core, false);
+    linphone_core_set_network_reachable(core, true);
+}
+
 // Stands in for the periodic multimedia timer: pumps the engine every 23 ms
 // (more often while a call's signalling is under way), each time under
 // sipLock, and runs what the handlers left for after the pump.
@@ -97,6 +113,8 @@ void pumpEngine(std::stop_token stop)
         }
         std::lock_guard lock(sipLock);
         if (sipCore) {
+            if (networkWatch.changeSettled())
+                restartEngineNetwork(sipCore);
             linphone_core_iterate(sipCore);
             runPumpTasks();
             signalling = callSignalling(sipCore);
@@ -104,20 +122,28 @@ void pumpEngine(std::stop_token stop)
     }
 }
 
-// The engine keeps its databases next to its configuration file rather than
-// in the user's home folder; keys already set are left as they are.
-void keepStorageBesideConfig(LinphoneConfig* config, const char* path)
+// Settings the engine reads only at its creation, written into its
+// configuration where it does not set them already: the databases live next
+// to the file rather than in the user's home folder, and a failed
+// registration (the server away) is tried again every few seconds rather than
+// once a minute, so the softphone is reachable soon after the server is back.
+void writeEngineDefaults(LinphoneConfig* config, const char* path)
 {
     const QDir folder = QFileInfo(QString::fromUtf8(path)).absoluteDir();
-    const std::pair<const char*, const char*> databases[] = {
-        {"uri", "linphone.db"},
-        {"call_logs_db_uri", "call-history.db"},
-        {"zrtp_secrets_db_uri", "zrtp-secrets.db"},
+    const struct
+    {
+        const char* section;
+        const char* key;
+        QByteArray value;
+    } defaults[] = {
+        {"storage", "uri", folder.filePath("linphone.db").toUtf8()},
+        {"storage", "call_logs_db_uri", folder.filePath("call-history.db").toUtf8()},
+        {"storage", "zrtp_secrets_db_uri", folder.filePath("zrtp-secrets.db").toUtf8()},
+        {"sip", "refresher_retry_after", QByteArray::number(kRegistrationRetryMs)},
     };
-    for (const auto& [key, fileName] : databases) {
-        if (!linphone_config_has_entry(config, "storage", key)) {
-            linphone_config_set_string(config, "storage", key,
-                                       folder.filePath(fileName).toUtf8().constData());
+    for (const auto& entry : defaults) {
+        if (!linphone_config_has_entry(config, entry.section, entry.key)) {
+            linphone_config_set_string(config, entry.section, entry.key, entry.value.constData());
         }
     }
 }
@@ -138,7 +164,7 @@ void prepareConfig(const char* path)
     if (!config) {
         return;
     }
-    keepStorageBesideConfig(config, path);
+    writeEngineDefaults(config, path);
     boundKeepAlivePeriod(config);
     linphone_config_sync(config);
     linphone_config_unref(config);
@@ -169,6 +195,12 @@ void applyFixedSettings(LinphoneCore* core)
     linphone_core_set_video_policy(core, &policy);
     applySoundSettings(core);
     linphone_core_enable_keep_alive(core, true);
+    linphone_core_set_nortp_timeout(core, kNoMediaTimeoutSeconds);
+    // Each line places its call while others still ring: with the sound held
+    // by one call the engine would refuse every further invitation, and the
+    // lines would wait as "正在呼叫..." for ever. The local conference joins
+    // the calls once their media runs.
+    linphone_core_set_media_resource_mode(core, LinphoneSharedMediaResources);
     // Local ports chosen by the system, so that the softphone never competes
     // with another SIP program on this machine for 5060.
     LinphoneTransports* transports = linphone_core_get_transports(core);
@@ -272,6 +304,8 @@ int linphoneInit()
     useOwnRing(sipCore);
     // 5.1 no longer exports the waiting callback; nothing in the engine waits
     // on the program any more.
+    // Without the kernel's notices the engine still registers at every refresh.
+    networkWatch.start();
     pumpThread = std::jthread(pumpEngine);
     return 0;
 }
@@ -287,6 +321,7 @@ void linphoneUninit(int /*signalNumber*/)
         pumpThread.request_stop();
         pumpThread.join();
     }
+    networkWatch.stop();
     restoreDefaultSignals();
     if (sipCore) {
         std::lock_guard lock(sipLock);

@@ -9,6 +9,7 @@
 #include "sip_agent.h"
 #include "sip_core.h"
 #include "sip_operations.h"
+#include "sip_service_environment.h"
 #include "test_installation.h"
 #include "text_file.h"
 #include "tray_icon.h"
@@ -18,34 +19,14 @@
 
 namespace {
 
-LocalService* service = nullptr;
-TestInstallation* installation = nullptr;
-
-class CallsEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        service = new LocalService(LocalService::Parts::WithSip);
-        installation = new TestInstallation(service->serversConf());
-        ASSERT_EQ(linphoneInit(), 0);
-    }
-    void TearDown() override
-    {
-        linphoneUninit(0);
-        delete installation;
-        delete service;
-    }
-};
-
-const auto* const environment = testing::AddGlobalTestEnvironment(new CallsEnvironment);
+const auto* const environment = testing::AddGlobalTestEnvironment(new SipServiceEnvironment);
 
 const QString kDemo = QStringLiteral("13800000001");
 
 class CallsTest : public testing::Test
 {
 protected:
-    void SetUp() override { installation->clearSettings(); }
+    void SetUp() override { SipServiceEnvironment::installation().clearSettings(); }
 
     void TearDown() override
     {
@@ -247,7 +228,7 @@ TEST_F(CallsTest, TrialSubscriberDialsBackAndIsRungBack)
 TEST_F(CallsTest, IncomingCallIsAnsweredAndCalledBackFromItsRecord)
 {
     KVUI& window = open();
-    SipAgent agent("13800000002", "123456", service->sipPort());
+    SipAgent agent("13800000002", "123456", SipServiceEnvironment::service().sipPort());
     ASSERT_FALSE(agent.waitFor("registered").empty());
     agent.command("call 13800000001");
     ASSERT_TRUE(showsStatus(QStringLiteral("来电..")));
@@ -389,7 +370,7 @@ TEST_F(CallsTest, MissedCallWhileAwayIsCountedOnTheTrayIcon)
 TEST_F(CallsTest, DialPadKeysDuringAnAnsweredCallReachTheFarEnd)
 {
     KVUI& window = open();
-    SipAgent agent("13800000002", "123456", service->sipPort());
+    SipAgent agent("13800000002", "123456", SipServiceEnvironment::service().sipPort());
     ASSERT_FALSE(agent.waitFor("registered").empty());
     dial(QStringLiteral("13800000002"));
     ASSERT_FALSE(agent.waitFor("incoming").empty());
@@ -425,7 +406,7 @@ TEST_F(CallsTest, VoiceMenuHearsEveryKeyOnceWithEitherMethod)
             gui::click(window, button);
             QTest::qWait(200);
         }
-        const auto heard = [&] { return service->voiceMenuKeys(number.toStdString()); };
+        const auto heard = [&] { return SipServiceEnvironment::service().voiceMenuKeys(number.toStdString()); };
         EXPECT_TRUE(gui::waitUntil([&] { return heard().size() >= keys.size(); }, 10000));
         QTest::qWait(1000); // a doubled key would arrive meanwhile
         EXPECT_EQ(heard(), keys);

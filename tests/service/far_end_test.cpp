@@ -14,6 +14,7 @@ TEST(FarEnd, LastDigitOfTheNetworkNumberDecides)
         {"02000000003", "02000000003", FarEnd::Busy},
         {"02000000004", "02000000004", FarEnd::NoAnswer},
         {"02000000005", "02000000005", FarEnd::HangUp},
+        {"02000000008", "02000000008", FarEnd::Vanish},
         {"02000000009", "02000000009", FarEnd::NoNumber},
         {"02000000006", "02000000006", FarEnd::EarlyMedia},
         {"020000000066", "020000000066", FarEnd::Announcement},

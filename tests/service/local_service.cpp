@@ -39,15 +39,33 @@ void LocalService::startWeb()
         throw std::runtime_error("kelvox-service did not start");
 }
 
-void LocalService::startSip()
+bool LocalService::launchSipServer(int port)
 {
-    std::string port;
+    std::string chosen;
     m_sipStarted = true;
     if (!runProgram({KV_SIP_SERVER_SCRIPT, "start", "--dir", m_dataFolder + "/sip", "--db",
-                     databasePath(), "--port", "0"},
-                    &port))
+                     databasePath(), "--port", std::to_string(port)},
+                    &chosen))
+        return false;
+    m_sipPort = std::atoi(chosen.c_str());
+    return true;
+}
+
+void LocalService::stopSipServer()
+{
+    runProgram({KV_SIP_SERVER_SCRIPT, "stop", "--dir", m_dataFolder + "/sip"});
+}
+
+void LocalService::startSipServer()
+{
+    if (!launchSipServer(m_sipPort))
+        throw std::runtime_error("kamailio did not start again");
+}
+
+void LocalService::startSip()
+{
+    if (!launchSipServer(0))
         throw std::runtime_error("kamailio did not start");
-    m_sipPort = std::atoi(port.c_str());
     // The engine keeps files under HOME and XDG_RUNTIME_DIR too.
     const std::string home = m_dataFolder + "/home";
     std::filesystem::create_directories(home);
@@ -64,7 +82,7 @@ void LocalService::stop()
 {
     m_network.reset();
     if (m_sipStarted)
-        runProgram({KV_SIP_SERVER_SCRIPT, "stop", "--dir", m_dataFolder + "/sip"});
+        stopSipServer();
     m_sipStarted = false;
     m_web.reset();
     std::error_code ignored;

@@ -38,6 +38,11 @@ public:
     QString serversConf() const;
     Endpoints endpoints() const { return Endpoints::fromText(serversConf()); }
 
+    // Stops the SIP server alone, and starts it again on the same port with
+    // the same database (a server restart; the network simulator stays).
+    void stopSipServer();
+    void startSipServer();
+
     // Publishes an update package under the given version; true on success.
     bool publish(const std::string& version, const std::string& zipPath) const;
     // Makes the endpoint at the path answer this result to every request (a
@@ -47,6 +52,7 @@ public:
 private:
     void startWeb();
     void startSip();
+    bool launchSipServer(int port);
     void stop();
 
     std::string m_dataFolder;

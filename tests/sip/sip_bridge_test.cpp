@@ -4,7 +4,6 @@
 #include "sip_operations.h"
 #include "sip_test_support.h"
 
-#include <QCoreApplication>
 #include <array>
 #include <gtest/gtest.h>
 #include <linphone/core.h>
@@ -51,22 +50,7 @@ void registerSoftphone(const SipAccount& account)
 
 class SipBridgeTest : public ::testing::Test
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        folder = std::make_unique<SoftphoneFolder>();
-        ASSERT_EQ(linphoneInit(), 0);
-    }
-    static void TearDownTestSuite()
-    {
-        linphoneUninit(0);
-        folder.reset();
-    }
-
-    static std::unique_ptr<SoftphoneFolder> folder;
 };
-
-std::unique_ptr<SoftphoneFolder> SipBridgeTest::folder;
 
 TEST_F(SipBridgeTest, RegistersOnlyWithTheRightPasswordAndEditsTheOneAccount)
 {
@@ -455,7 +439,5 @@ TEST_F(SipBridgeTest, BusySippFarEndLeavesCallFailed)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return runSoftphoneTests(argc, argv);
 }

@@ -1,5 +1,7 @@
 #include "sip_test_support.h"
 
+#include "sip_core.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -19,22 +21,9 @@ QString serverFolder()
     return KV_SIP_SERVER_DIR;
 }
 
-int freeUdpPort()
-{
-    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-    close(probe);
-    return ntohs(address.sin_port);
-}
-
 QStringList sippArguments(const QString& scenario, int port)
 {
-    return {"-sf",     QString(KV_SIP_SCENARIOS) + "/" + scenario + ".xml",
+    return {"-sf",     sippScenario(scenario),
             "-p",      QString::number(port),
             "-i",      "127.0.0.1",
             "-m",      "1",
@@ -50,6 +39,24 @@ void writeFile(const QString& path, const QByteArray& content)
 }
 
 } // namespace
+
+int freeUdpPort()
+{
+    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(probe, reinterpret_cast<sockaddr*>(&address), size);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+    close(probe);
+    return ntohs(address.sin_port);
+}
+
+QString sippScenario(const QString& name)
+{
+    return QString(KV_SIP_SCENARIOS) + "/" + name + ".xml";
+}
 
 bool waitUntil(const std::function<bool()>& condition, int guardMs)
 {
@@ -215,4 +222,24 @@ bool SippFarEnd::finished()
     const bool ended =
         m_process.state() == QProcess::NotRunning || m_process.waitForFinished(20000);
     return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}
+
+void SoftphoneEngine::SetUp()
+{
+    m_folder = std::make_unique<SoftphoneFolder>();
+    ASSERT_EQ(linphoneInit(), 0);
+}
+
+void SoftphoneEngine::TearDown()
+{
+    linphoneUninit(0);
+    m_folder.reset();
+}
+
+int runSoftphoneTests(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new SoftphoneEngine);
+    return RUN_ALL_TESTS();
 }

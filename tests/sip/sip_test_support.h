@@ -5,10 +5,18 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <gtest/gtest.h>
+#include <memory>
 
 // Waits, pumping nothing itself, until the condition holds; false when it
 // still does not after the guard time (a hung test fails instead of hanging).
 bool waitUntil(const std::function<bool()>& condition, int guardMs = 20000);
+
+// A loopback UDP port nobody uses at the moment (for sipp's own socket).
+int freeUdpPort();
+
+// The file of a sipp scenario in tests/sip/scenarios ("busy" → ".../busy.xml").
+QString sippScenario(const QString& name);
 
 struct SipAccount
 {
@@ -84,3 +92,19 @@ public:
 private:
     QTemporaryDir m_folder;
 };
+
+// The softphone's engine for a whole test program, started in a
+// SoftphoneFolder of its own and stopped at the end (one engine per process).
+class SoftphoneEngine : public testing::Environment
+{
+public:
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    std::unique_ptr<SoftphoneFolder> m_folder;
+};
+
+// The main of a SIP test program: a Qt core application and gtest, with the
+// softphone's engine started once.
+int runSoftphoneTests(int argc, char* argv[]);
