@@ -70,6 +70,8 @@ start_phone() {  # name [number password]
   mkdir -p "$folder/home" "$folder/run"
   chmod 700 "$folder/run"
   echo "SipServer=127.0.0.1:$port" >"$folder/servers.conf"
+  # Without its skins the softphone has no login window and ends at once.
+  ln -s "$PWD/Skins" "$folder/Skins"
   [ $# -eq 3 ] && account_rc "$folder/sipphonerc" "$2" "$3"
   (cd "$folder" && HOME=$folder/home XDG_RUNTIME_DIR=$folder/run USER=kv-bench-$1 \
     QT_QPA_PLATFORM=offscreen exec "$phone") >/dev/null 2>&1 &
