@@ -170,17 +170,27 @@ void prepareConfig(const char* path)
     linphone_config_unref(config);
 }
 
+// A sound file of the installation, as the engine takes it; null when missing.
+QByteArray installedSound(const char* file)
+{
+    const QFileInfo info(QString::fromLatin1(file));
+    return info.exists() ? info.absoluteFilePath().toUtf8() : QByteArray();
+}
+
 // Sound: the echo canceller on (speakers and microphone of a desktop hear each
-// other), the microphone as it is, the far end a little louder, and the
-// network's ringback tone where the far end rings silently.
+// other), the microphone as it is, the far end a little louder, the network's
+// ringback tone where the far end rings silently, and the program's own ring
+// (the engine's built-in one lies where Debian's package installs nothing, so
+// an incoming call would ring in silence).
 void applySoundSettings(LinphoneCore* core)
 {
     linphone_core_enable_echo_cancellation(core, true);
     linphone_core_set_mic_gain_db(core, 0.0f);
     linphone_core_set_playback_gain_db(core, 5.0f);
-    if (QFileInfo::exists(kRingbackFile)) {
-        linphone_core_set_ringback(core, kRingbackFile);
-    }
+    if (const QByteArray ringback = installedSound(kRingbackFile); !ringback.isNull())
+        linphone_core_set_ringback(core, ringback.constData());
+    if (const QByteArray ring = installedSound(kRingFile); !ring.isNull())
+        linphone_core_set_ring(core, ring.constData());
 }
 
 void applyFixedSettings(LinphoneCore* core)
@@ -210,14 +220,6 @@ void applyFixedSettings(LinphoneCore* core)
     linphone_core_set_transports(core, transports);
     linphone_transports_unref(transports);
     linphone_core_set_audio_port(core, -1);
-}
-
-// The engine's built-in ring lies where Debian's package installs nothing, so
-// an incoming call would ring in silence: the program rings with its own.
-void useOwnRing(LinphoneCore* core)
-{
-    if (QFileInfo::exists(kRingFile))
-        linphone_core_set_ring(core, QFileInfo(kRingFile).absoluteFilePath().toUtf8().constData());
 }
 
 void releaseBridgeState()
@@ -301,7 +303,6 @@ int linphoneInit()
         return -2;
     }
     applyFixedSettings(sipCore);
-    useOwnRing(sipCore);
     // 5.1 no longer exports the waiting callback; nothing in the engine waits
     // on the program any more.
     // Without the kernel's notices the engine still registers at every refresh.
