@@ -201,29 +201,27 @@ void KVUI::updateCalledList(const QString& filter)
     if (!m_calledList)
         return;
     m_calledList->RemoveAll();
-    m_groupRows.clear();
+    m_recordNodes.clear();
     // Rows are built anew: no row is selected any more.
     m_selectedRecord = -1;
     m_selectedRecordPhone.clear();
     m_selectedRecordName.clear();
     int row = 0;
-    for (const RecordGroup& group :
-         groupRecords(CallRecordFile(m_callRecordPath).records(), filter)) {
-        QList<int> rows{row};
+    for (RecordGroup& group : groupRecords(CallRecordFile(m_callRecordPath).records(), filter)) {
         const QString count = QStringLiteral("(%1)").arg(group.records.size());
         CallRecord header;
         header.calledUser = group.name;
         header.phone = group.name.isEmpty() ? group.phone + count : count;
-        addcalledRecord(header, row++, true);
-        for (auto record = group.records.crbegin(); record != group.records.crend(); ++record) {
-            rows.append(row);
-            addcalledRecord(*record, row++, false);
-        }
-        m_groupRows.append(rows);
+        addcalledRecord(header, row, true);
+        std::reverse(group.records.begin(), group.records.end());
+        m_recordNodes.append(RecordNode{row, group.records});
+        row += 1 + int(group.records.size());
     }
 }
 
-void KVUI::addcalledRecord(const CallRecord& record, int row, bool node)
+// Builds the row numbered `row` and puts it at `position` of the list (-1: at
+// its end).
+void KVUI::addcalledRecord(const CallRecord& record, int row, bool node, int position)
 {
     auto* holder =
         dynamic_cast<CContainerUI*>(CDialogBuilder().Create(QStringLiteral("called_record.xml")));
@@ -237,7 +235,7 @@ void KVUI::addcalledRecord(const CallRecord& record, int row, bool node)
     else
         fillRecordRow(element, holder, record, row);
     element->Add(holder);
-    m_calledList->Add(element);
+    m_calledList->AddAt(element, position);
 }
 
 void KVUI::fillNodeRow(CListContainerElementUI* element, CContainerUI* holder,
@@ -268,7 +266,6 @@ void KVUI::fillRecordRow(CListContainerElementUI* element, CContainerUI* holder,
     element->SetFixedWidth(245);
     element->SetFixedHeight(35);
     element->SetUserData(QString::number(record.index));
-    element->SetVisible(false);
     const QString number = QString::number(row);
     CLabelUI* kind =
         floatingLabel(holder, QStringLiteral("calledType") + number, QStringLiteral("2,10,22,30"),
@@ -282,22 +279,41 @@ void KVUI::fillRecordRow(CListContainerElementUI* element, CContainerUI* holder,
                   QStringLiteral("#ff808080"), record.time);
 }
 
-void KVUI::calledListNodeOC(int row)
+// The group whose node or record rows take this position of the list, and how
+// far below its node the position lies; {-1, 0} when none does.
+std::pair<int, int> KVUI::recordNodeAt(int position) const
 {
-    auto group = std::find_if(m_groupRows.cbegin(), m_groupRows.cend(),
-                              [row](const QList<int>& rows) { return rows.first() == row; });
-    CControlUI* node = m_calledList->GetItemAt(row);
-    if (group == m_groupRows.cend() || !node)
-        return;
-    const bool open = node->GetUserData() == QLatin1String("open");
-    for (int recordRow : group->mid(1)) {
-        if (CControlUI* item = m_calledList->GetItemAt(recordRow))
-            item->SetVisible(open);
+    int nodePosition = 0;
+    for (int group = 0; group < m_recordNodes.size(); ++group) {
+        const RecordNode& node = m_recordNodes[group];
+        const int rows = 1 + (node.open ? int(node.records.size()) : 0);
+        if (position >= nodePosition && position < nodePosition + rows)
+            return {group, position - nodePosition};
+        nodePosition += rows;
     }
-    node->SetUserData(open ? QStringLiteral("close") : QStringLiteral("open"));
-    if (CControlUI* icon = m_paintManager.FindSubControlByName(node, QStringLiteral("tree_ico")))
-        icon->SetBkImage(GetSkinFolder() + (open ? QStringLiteral("tree_open.png")
-                                                 : QStringLiteral("tree_close.png")));
+    return {-1, 0};
+}
+
+// Opens or closes the group whose node sits at this position of the list:
+// its record rows are built below the node, or removed.
+void KVUI::calledListNodeOC(int position)
+{
+    const auto [group, below] = recordNodeAt(position);
+    CControlUI* nodeRow = m_calledList->GetItemAt(position);
+    if (group < 0 || below != 0 || !nodeRow)
+        return;
+    RecordNode& node = m_recordNodes[group];
+    node.open = !node.open;
+    for (int offset = 1; offset <= node.records.size(); ++offset) {
+        if (node.open)
+            addcalledRecord(node.records[offset - 1], node.row + offset, false, position + offset);
+        else
+            m_calledList->RemoveAt(position + 1);
+    }
+    nodeRow->SetUserData(node.open ? QStringLiteral("close") : QStringLiteral("open"));
+    if (CControlUI* icon = m_paintManager.FindSubControlByName(nodeRow, QStringLiteral("tree_ico")))
+        icon->SetBkImage(GetSkinFolder() + (node.open ? QStringLiteral("tree_open.png")
+                                                      : QStringLiteral("tree_close.png")));
 }
 
 // The record of the row becomes the selected one, whether the row or one of
@@ -307,7 +323,10 @@ void KVUI::doSelectCalledListItemValue(CListContainerElementUI* row)
     if (!row || row->GetName() != QLatin1String("CListContainerElementUI"))
         return;
     m_selectedRecord = row->GetUserData().toInt();
-    const QString phoneName = QStringLiteral("calledPhone%1").arg(row->GetIndex());
+    const auto [group, below] = recordNodeAt(row->GetIndex());
+    if (group < 0)
+        return;
+    const QString phoneName = QStringLiteral("calledPhone%1").arg(m_recordNodes[group].row + below);
     CControlUI* phone = m_paintManager.FindSubControlByName(row, phoneName);
     m_selectedRecordPhone = phone ? phone->GetText() : QString();
     m_selectedRecordName =

@@ -7,6 +7,7 @@
 #include "call_record.h"
 #include "chat_window_entry.h"
 #include "contact_entry.h"
+#include "record_node.h"
 #include "sound_device.h"
 #include "window_impl_base.h"
 #include "worker_task.h"
@@ -200,12 +201,13 @@ private:
                           int index);
     void refreshCalledList();
     void updateCalledList(const QString& filter);
-    void addcalledRecord(const CallRecord& record, int row, bool node);
+    void addcalledRecord(const CallRecord& record, int row, bool node, int position = -1);
     void fillNodeRow(CListContainerElementUI* element, CContainerUI* holder,
                      const CallRecord& header);
     void fillRecordRow(CListContainerElementUI* element, CContainerUI* holder,
                        const CallRecord& record, int row);
-    void calledListNodeOC(int row);
+    void calledListNodeOC(int position);
+    std::pair<int, int> recordNodeAt(int position) const;
     void doSelectCalledListItemValue(CListContainerElementUI* row);
     void doDeleteCalledListItem();
     void removeAllCalledRecords();
@@ -277,8 +279,8 @@ private:
     int m_selectedRecord = -1;
     QString m_selectedRecordPhone;
     QString m_selectedRecordName;
-    // Per group of the record list: its node row, then its record rows.
-    QList<QList<int>> m_groupRows;
+    // The record list's groups, top to bottom.
+    QList<RecordNode> m_recordNodes;
 
     // Contact selection.
     int m_mailListSelectIndex = -1;

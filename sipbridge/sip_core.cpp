@@ -220,6 +220,11 @@ void applyFixedSettings(LinphoneCore* core)
     linphone_core_set_transports(core, transports);
     linphone_transports_unref(transports);
     linphone_core_set_audio_port(core, -1);
+    // Texts are plain SIP messages and the program shows no delivery notices.
+    // With notices on, the engine kept every text it received (and the request
+    // that carried it) for a notice that is never confirmed: about 13 KiB per
+    // text for as long as the conversation stays open.
+    linphone_im_notif_policy_clear(linphone_core_get_im_notif_policy(core));
 }
 
 void releaseBridgeState()

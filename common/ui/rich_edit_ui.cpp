@@ -9,6 +9,8 @@ CRichEditUI::CRichEditUI(QWidget* parent) : QTextEdit(parent)
 {
     setReadOnly(true);
     setAcceptRichText(false);
+    // Nobody edits the pane: an undo history would only grow with each text.
+    setUndoRedoEnabled(false);
 }
 
 void CRichEditUI::AppendText(const QString& text)

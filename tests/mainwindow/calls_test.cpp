@@ -256,9 +256,9 @@ TEST_F(CallsTest, IncomingCallIsAnsweredAndCalledBackFromItsRecord)
 
     // Back from the record: open its group and click the row's call button.
     gui::click(window, QStringLiteral("tab_heade3"));
+    session::openEveryNode(window);
     const int row = session::rowOfRecord(window, incoming->index);
     ASSERT_GT(row, 0);
-    gui::clickRow(session::recordList(window), row - 1);
     session::clickInRow(window, row, QStringLiteral("calledListItemBtn"));
     EXPECT_EQ(text(QStringLiteral("calledUserName")), QStringLiteral("13800000002"));
     EXPECT_FALSE(agent.waitFor("incoming").empty());

@@ -69,6 +69,19 @@ inline QStringList rowTexts(KVUI& window)
     return texts;
 }
 
+// Opens every closed group of the list, as the user does by clicking its node.
+inline void openEveryNode(KVUI& window)
+{
+    CListUI* list = recordList(window);
+    for (int row = 0; row < list->GetCount(); ++row) {
+        CControlUI* item = list->GetItemAt(row);
+        if (item->GetName() == QLatin1String("calledList_node") &&
+            item->GetUserData() == QLatin1String("open")) {
+            gui::clickRow(list, row);
+        }
+    }
+}
+
 // The row of the list that shows the record with this index.
 inline int rowOfRecord(KVUI& window, int index)
 {

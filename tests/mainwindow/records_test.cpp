@@ -78,31 +78,38 @@ TEST_F(RecordsTest, RecordsAreGroupedByNumberNewestFirstWithClosedNodes)
 {
     KVUI& window = openRecordsTab();
     EXPECT_EQ(window.calledListIndex(), 10);
-    EXPECT_EQ(session::rowTexts(window),
-              (QStringList{QStringLiteral("02000000001(3)"), "#4", "#3", "#1",
-                           QStringLiteral("李四(1)"), "#2", QStringLiteral("02000000009(1)"), "#5",
-                           QStringLiteral("王，老＝三；(1)"), "#6"}));
-    CListUI* list = session::recordList(window);
-    EXPECT_FALSE(list->GetItemAt(1)->IsVisible());
-    EXPECT_EQ(gui::control(window, QStringLiteral("calledPhone1"))->GetText(),
-              QStringLiteral("02000000001"));
-    EXPECT_EQ(gui::control(window, QStringLiteral("timeLen1"))->GetText(), QStringLiteral("4秒"));
-    EXPECT_TRUE(gui::control(window, QStringLiteral("calledType7"))
-                    ->GetBkImage()
-                    .endsWith(QStringLiteral("imgcallmiss.png")));
+    const QStringList nodes{QStringLiteral("02000000001(3)"), QStringLiteral("李四(1)"),
+                            QStringLiteral("02000000009(1)"), QStringLiteral("王，老＝三；(1)")};
+    EXPECT_EQ(session::rowTexts(window), nodes);
+    EXPECT_EQ(window.paintManager().FindControl(QStringLiteral("calledPhone1")), nullptr);
 
+    CListUI* list = session::recordList(window);
     gui::clickRow(list, 0);
+    EXPECT_EQ(session::rowTexts(window),
+              (QStringList{nodes[0], "#4", "#3", "#1", nodes[1], nodes[2], nodes[3]}));
     for (int row : {1, 2, 3}) {
         EXPECT_TRUE(list->GetItemAt(row)->IsVisible()) << row;
         EXPECT_EQ(list->GetItemAt(row)->widget()->height(), 35) << row;
     }
-    EXPECT_FALSE(list->GetItemAt(5)->IsVisible());
+    EXPECT_EQ(gui::control(window, QStringLiteral("calledPhone1"))->GetText(),
+              QStringLiteral("02000000001"));
+    EXPECT_EQ(gui::control(window, QStringLiteral("timeLen1"))->GetText(), QStringLiteral("4秒"));
     CControlUI* icon =
         window.paintManager().FindSubControlByName(list->GetItemAt(0), QStringLiteral("tree_ico"));
     EXPECT_TRUE(icon->GetBkImage().endsWith(QStringLiteral("tree_open.png")));
+
+    // Rows keep the numbers they have with every group open, whatever is open above them.
     gui::clickRow(list, 0);
-    EXPECT_FALSE(list->GetItemAt(1)->IsVisible());
+    EXPECT_EQ(session::rowTexts(window), nodes);
     EXPECT_TRUE(icon->GetBkImage().endsWith(QStringLiteral("tree_close.png")));
+    gui::clickRow(list, 2);
+    EXPECT_TRUE(gui::control(window, QStringLiteral("calledType7"))
+                    ->GetBkImage()
+                    .endsWith(QStringLiteral("imgcallmiss.png")));
+    session::openEveryNode(window);
+    EXPECT_EQ(session::rowTexts(window),
+              (QStringList{nodes[0], "#4", "#3", "#1", nodes[1], "#2", nodes[2], "#5", nodes[3],
+                           "#6"}));
 }
 
 // Each filter shows its records; a delete keeps the filter chosen.
@@ -111,6 +118,7 @@ TEST_F(RecordsTest, FiltersChooseTheRecordsAndSurviveADelete)
     KVUI& window = openRecordsTab();
     const auto showing = [&](const QString& choice) {
         gui::selectComboItem(window, QStringLiteral("sortCombo"), choice);
+        session::openEveryNode(window);
         return session::rowTexts(window);
     };
     EXPECT_EQ(showing(QStringLiteral("未接记录")),
@@ -122,7 +130,6 @@ TEST_F(RecordsTest, FiltersChooseTheRecordsAndSurviveADelete)
                            QStringLiteral("王，老＝三；(1)"), "#6"}));
 
     // The record whose name holds separators goes alone.
-    gui::clickRow(session::recordList(window), 4);
     m_boxes.answerNext(MessageAnswer::Yes);
     session::clickInRow(window, 5, QStringLiteral("delBtnForCalledList"));
     ASSERT_TRUE(m_boxes.waitFor(1));
@@ -131,6 +138,7 @@ TEST_F(RecordsTest, FiltersChooseTheRecordsAndSurviveADelete)
     EXPECT_EQ(fileIndexes(), (QList<int>{1, 2, 3, 4, 5, 9}));
     EXPECT_EQ(gui::control(window, QStringLiteral("sortCombo"))->GetText(),
               QStringLiteral("拨出记录"));
+    session::openEveryNode(window);
     EXPECT_EQ(session::rowTexts(window),
               (QStringList{QStringLiteral("02000000001(3)"), "#4", "#3", "#1"}));
     EXPECT_EQ(showing(QStringLiteral("全部记录")).size(), 8);
@@ -157,7 +165,7 @@ TEST_F(RecordsTest, DeleteAsksForASelectionAndClearAllEmptiesTheFile)
     gui::click(window, QStringLiteral("removeAllcalledBtn"));
     ASSERT_TRUE(m_boxes.waitFor(4));
     EXPECT_EQ(m_boxes.last().text, QStringLiteral("你确认要清空拨打记录表吗？"));
-    EXPECT_EQ(session::rowTexts(window).size(), 9);
+    EXPECT_EQ(session::rowTexts(window).size(), 4);
     m_boxes.answerNext(MessageAnswer::Yes);
     gui::click(window, QStringLiteral("removeAllcalledBtn"));
     EXPECT_TRUE(fileIndexes().isEmpty());
