@@ -8,11 +8,11 @@
 #include "local_service.h"
 #include "login_win.h"
 #include "main_meun.h"
+#include "main_window_session.h"
 #include "option_ui.h"
 #include "password.h"
 #include "service_client.h"
 #include "settings.h"
-#include "sign.h"
 #include "sip_agent.h"
 #include "sip_core.h"
 #include "sip_operations.h"
@@ -108,14 +108,7 @@ protected:
     // with its first balance answer shown.
     KVUI& openMainWindow(const Subscriber& subscriber)
     {
-        mainWindow = new KVUI;
-        AccountRecord& account = mainWindow->accountRecord();
-        account.phone = subscriber.phone;
-        account.uid = subscriber.uid;
-        account.password = kDemoPassword;
-        account.sign = makeSign(subscriber.uid + account.salt);
-        EXPECT_TRUE(mainWindow->Create(nullptr, QStringLiteral("Kelvox网络电话"), 0, 0, 300, 550));
-        EXPECT_TRUE(gui::showAndWait(*mainWindow));
+        session::openMainWindow(subscriber.phone, subscriber.uid, kDemoPassword);
         linphoneRegister(subscriber.phone.toUtf8().constData(), "123456", true);
         EXPECT_TRUE(
             gui::waitUntil([] { return !mainWindow->balanceInfo().balance.isEmpty(); }, 10000));

@@ -8,8 +8,8 @@
 #include "kvui.h"
 #include "list_ui.h"
 #include "local_service.h"
+#include "main_window_session.h"
 #include "rich_edit_ui.h"
-#include "sign.h"
 #include "sip_agent.h"
 #include "sip_core.h"
 #include "sip_operations.h"
@@ -100,15 +100,7 @@ protected:
     void SetUp() override
     {
         installation->clearSettings();
-        mainWindow = new KVUI;
-        AccountRecord& account = mainWindow->accountRecord();
-        account.phone = QStringLiteral("13800000001");
-        account.uid = QStringLiteral("100001");
-        account.password = QStringLiteral("123456");
-        account.sign = makeSign(account.uid + account.salt);
-        ASSERT_TRUE(mainWindow->Create(nullptr, QStringLiteral("Kelvox网络电话"), 0, 0, 300, 550));
-        ASSERT_TRUE(gui::showAndWait(*mainWindow));
-        m_window = mainWindow;
+        m_window = &session::openMainWindow(QStringLiteral("13800000001"), QStringLiteral("100001"));
         // Names come from the book.
         ASSERT_TRUE(gui::waitUntil(
             [&] { return gui::control<CListUI>(*m_window, "Maillist")->GetCount() == 6; }, 10000));

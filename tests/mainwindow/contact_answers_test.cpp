@@ -6,6 +6,7 @@
 #include "kvui.h"
 #include "list_ui.h"
 #include "loopback_http_server.h"
+#include "main_window_session.h"
 #include "sign.h"
 #include "test_installation.h"
 
@@ -96,12 +97,7 @@ protected:
         service->set("getContacts.php",
                      "<p>error:page:x:y</p>,Li:13800000003:0003:1,NoPhone::1234:3,"
                      "Wang:13800000002:0002:2,Name:9");
-        mainWindow = new KVUI;
-        mainWindow->accountRecord().uid = QStringLiteral("100001");
-        mainWindow->accountRecord().sign =
-            makeSign(QStringLiteral("100001") + QString::fromLatin1(kSignSalt));
-        ASSERT_TRUE(mainWindow->Create(nullptr, QStringLiteral("Kelvox网络电话"), 0, 0, 300, 550));
-        ASSERT_TRUE(gui::showAndWait(*mainWindow));
+        session::openMainWindow(QString(), QStringLiteral("100001"));
         gui::click(*mainWindow, "tab_heade2");
     }
 

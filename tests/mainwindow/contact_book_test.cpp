@@ -8,6 +8,7 @@
 #include "kv_dialog.h"
 #include "kvui.h"
 #include "list_ui.h"
+#include "main_window_session.h"
 #include "password.h"
 #include "service_url.h"
 #include "sign.h"
@@ -71,14 +72,7 @@ protected:
     KVUI& openMainWindow(const Subscriber& subscriber)
     {
         m_subscriber = subscriber;
-        mainWindow = new KVUI;
-        AccountRecord& account = mainWindow->accountRecord();
-        account.phone = subscriber.phone;
-        account.uid = subscriber.uid;
-        account.password = QStringLiteral("123456");
-        account.sign = makeSign(subscriber.uid + account.salt);
-        EXPECT_TRUE(mainWindow->Create(nullptr, QStringLiteral("Kelvox网络电话"), 0, 0, 300, 550));
-        EXPECT_TRUE(gui::showAndWait(*mainWindow));
+        session::openMainWindow(subscriber.phone, subscriber.uid);
         gui::click(*mainWindow, "tab_heade2");
         return *mainWindow;
     }
@@ -303,12 +297,7 @@ TEST(ContactDialogRealBox, SuccessIsReportedOverTheDialog)
 {
     installation->clearSettings();
     const Subscriber subscriber = registerSubscriber();
-    mainWindow = new KVUI;
-    mainWindow->accountRecord().uid = subscriber.uid;
-    mainWindow->accountRecord().phone = subscriber.phone;
-    mainWindow->accountRecord().sign = makeSign(subscriber.uid + QString::fromLatin1(kSignSalt));
-    ASSERT_TRUE(mainWindow->Create(nullptr, QStringLiteral("Kelvox网络电话"), 0, 0, 300, 550));
-    ASSERT_TRUE(gui::showAndWait(*mainWindow));
+    session::openMainWindow(subscriber.phone, subscriber.uid);
     gui::click(*mainWindow, "tab_heade2");
     gui::click(*mainWindow, "add_mailList_info");
     QPointer<WindowImplBase> dialog = gui::findWindow(QStringLiteral("addressBookDialog"));

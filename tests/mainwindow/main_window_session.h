@@ -16,13 +16,14 @@
 // the login window leaves it, the record file and clicks inside list rows.
 namespace session {
 
-inline KVUI& openMainWindow(const QString& phone, const QString& uid)
+inline KVUI& openMainWindow(const QString& phone, const QString& uid,
+                            const QString& password = QStringLiteral("123456"))
 {
     mainWindow = new KVUI;
     AccountRecord& account = mainWindow->accountRecord();
     account.phone = phone;
     account.uid = uid;
-    account.password = QStringLiteral("123456");
+    account.password = password;
     account.sign = makeSign(uid + account.salt);
     EXPECT_TRUE(mainWindow->Create(nullptr, QStringLiteral("Kelvox网络电话"), 0, 0, 300, 550));
     EXPECT_TRUE(gui::showAndWait(*mainWindow));

@@ -61,6 +61,9 @@ void printProcess(const char* when)
     malloc_trim(0);
     const QByteArray suffix = QByteArray("_") + when;
     print(("rss_kib" + suffix).constData(), processStatus("VmRSS"));
+    // What the program holds of it: memory in use in every allocator arena.
+    const struct mallinfo2 heap = mallinfo2();
+    print(("heap_kib" + suffix).constData(), qint64((heap.uordblks + heap.hblkhd) / 1024));
     print(("fds" + suffix).constData(), openFileCount());
     print(("threads" + suffix).constData(), processStatus("Threads"));
     print(("widgets" + suffix).constData(), QApplication::allWidgets().size());
@@ -134,6 +137,21 @@ bool oneCall(KVUI& window, int kind)
     return gui::waitUntil([&] { return lineFree(window); }, 20000);
 }
 
+// What the record list costs the window with the whole history: a rebuild (as
+// after every hang-up, here by a filter) and the opening of the first group.
+void printListCosts(KVUI& window)
+{
+    gui::click(window, QStringLiteral("tab_heade3"));
+    QElapsedTimer clock;
+    clock.start();
+    gui::selectComboItem(window, QStringLiteral("sortCombo"), QStringLiteral("拨出记录"));
+    print("list_rebuild_ms", clock.elapsed());
+    clock.restart();
+    gui::clickRow(session::recordList(window), 0);
+    print("node_open_ms", clock.elapsed());
+    print("rows_shown", session::recordList(window)->GetCount());
+}
+
 int runCalls(KVUI& window, int count)
 {
     QElapsedTimer clock;
@@ -150,6 +168,7 @@ int runCalls(KVUI& window, int count)
     }
     gui::waitUntil([&] { return session::recordFile(kDemo).records().size() >= count; }, 10000);
     printProcess("at_end");
+    printListCosts(window);
     print("calls", count);
     print("lines_left_busy", busyLines);
     print("records", session::recordFile(kDemo).records().size());
