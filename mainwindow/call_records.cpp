@@ -324,10 +324,10 @@ void KVUI::doSelectCalledListItemValue(CListContainerElementUI* row)
         return;
     m_selectedRecord = row->GetUserData().toInt();
     const auto [group, below] = recordNodeAt(row->GetIndex());
-    if (group < 0)
-        return;
-    const QString phoneName = QStringLiteral("calledPhone%1").arg(m_recordNodes[group].row + below);
-    CControlUI* phone = m_paintManager.FindSubControlByName(row, phoneName);
+    CControlUI* phone =
+        group < 0 ? nullptr
+                  : m_paintManager.FindSubControlByName(
+                        row, QStringLiteral("calledPhone%1").arg(m_recordNodes[group].row + below));
     m_selectedRecordPhone = phone ? phone->GetText() : QString();
     m_selectedRecordName =
         m_selectedRecordPhone.isEmpty() ? QString() : GetNameByPhoneNumber(m_selectedRecordPhone);

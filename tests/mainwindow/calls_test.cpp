@@ -406,7 +406,9 @@ TEST_F(CallsTest, VoiceMenuHearsEveryKeyOnceWithEitherMethod)
             gui::click(window, button);
             QTest::qWait(200);
         }
-        const auto heard = [&] { return SipServiceEnvironment::service().voiceMenuKeys(number.toStdString()); };
+        const auto heard = [&] {
+            return SipServiceEnvironment::service().voiceMenuKeys(number.toStdString());
+        };
         EXPECT_TRUE(gui::waitUntil([&] { return heard().size() >= keys.size(); }, 10000));
         QTest::qWait(1000); // a doubled key would arrive meanwhile
         EXPECT_EQ(heard(), keys);

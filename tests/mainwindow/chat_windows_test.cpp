@@ -100,7 +100,8 @@ protected:
     void SetUp() override
     {
         installation->clearSettings();
-        m_window = &session::openMainWindow(QStringLiteral("13800000001"), QStringLiteral("100001"));
+        m_window =
+            &session::openMainWindow(QStringLiteral("13800000001"), QStringLiteral("100001"));
         // Names come from the book.
         ASSERT_TRUE(gui::waitUntil(
             [&] { return gui::control<CListUI>(*m_window, "Maillist")->GetCount() == 6; }, 10000));

@@ -107,9 +107,8 @@ TEST_F(RecordsTest, RecordsAreGroupedByNumberNewestFirstWithClosedNodes)
                     ->GetBkImage()
                     .endsWith(QStringLiteral("imgcallmiss.png")));
     session::openEveryNode(window);
-    EXPECT_EQ(session::rowTexts(window),
-              (QStringList{nodes[0], "#4", "#3", "#1", nodes[1], "#2", nodes[2], "#5", nodes[3],
-                           "#6"}));
+    EXPECT_EQ(session::rowTexts(window), (QStringList{nodes[0], "#4", "#3", "#1", nodes[1], "#2",
+                                                      nodes[2], "#5", nodes[3], "#6"}));
 }
 
 // Each filter shows its records; a delete keeps the filter chosen.
