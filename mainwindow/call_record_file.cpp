@@ -92,8 +92,13 @@ QList<CallRecord> CallRecordFile::records() const
 
 void CallRecordFile::removeIndex(int index) const
 {
+    // A line without an index field, or with one that holds no number, is
+    // nobody's match: it must not go with the record deleted.
     QStringList kept = lines();
-    kept.removeIf([index](const QString& line) { return parseLine(line).index == index; });
+    kept.removeIf([index](const QString& line) {
+        const QString field = fieldsOf(line).value(QStringLiteral("index"));
+        return !field.isEmpty() && field[0].isDigit() && leadingNumber(field) == index;
+    });
     writeLines(kept);
 }
 

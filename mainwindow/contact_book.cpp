@@ -67,7 +67,9 @@ bool KVUI::notifyContactBook(Notification& msg)
     }
     if ((msg.type == QLatin1String("itemclick") || msg.type == QLatin1String("itemactivate")) &&
         name == QLatin1String("clistElmentCon")) {
-        m_mailListSelectIndex = m_contactList ? m_contactList->GetItemIndex(msg.sender) : -1;
+        const bool inList = m_contactList && m_contactList->GetItemIndex(msg.sender) >= 0;
+        m_selectedContactRow =
+            inList ? dynamic_cast<CListContainerElementUI*>(msg.sender) : nullptr;
         doSelectContactList();
         if (msg.type == QLatin1String("itemactivate") && !m_selectedContactPhone.isEmpty())
             openCahtDialog(m_selectedContactPhone);
@@ -98,7 +100,7 @@ bool KVUI::clickContactBook(const QString& name)
 void KVUI::actOnSelectedContact(const QString& button)
 {
     doSelectContactList();
-    if (m_mailListSelectIndex < 0 || m_selectedContactPhone.isEmpty())
+    if (!m_selectedContactRow || m_selectedContactPhone.isEmpty())
         showMessage(this, QStringLiteral("请选择一条通讯录"));
     else if (button == QLatin1String("kelvoxbtn_list"))
         doCall(QStringLiteral("2"));
@@ -274,11 +276,16 @@ int KVUI::contactRowById(const QString& id) const
     return -1;
 }
 
+CListContainerElementUI* KVUI::contactRowAt(int row) const
+{
+    return m_contactList && row >= 0
+               ? dynamic_cast<CListContainerElementUI*>(m_contactList->GetItemAt(row))
+               : nullptr;
+}
+
 void KVUI::doSelectContactList()
 {
-    if (m_mailListSelectIndex < 0 || !m_contactList)
-        return;
-    CControlUI* row = m_contactList->GetItemAt(m_mailListSelectIndex);
+    CListContainerElementUI* row = m_selectedContactRow;
     if (!row)
         return;
     CControlUI* phone =
@@ -297,7 +304,7 @@ void KVUI::doSelectContactList()
 
 void KVUI::editContactList()
 {
-    if (m_mailListSelectIndex < 0) {
+    if (!m_selectedContactRow) {
         showMessage(this, QStringLiteral("请选择一条通讯录"));
         return;
     }
@@ -343,9 +350,10 @@ void KVUI::contactAdded(const ContactEntry& entry)
         addContactItem(entry);
         filterContacts(m_contactSearch ? m_contactSearch->GetText() : QString());
     }
-    m_mailListSelectIndex = contactRowById(entry.id);
-    if (m_contactList && m_mailListSelectIndex >= 0)
-        m_contactList->SelectItem(m_mailListSelectIndex);
+    const int row = contactRowById(entry.id);
+    m_selectedContactRow = contactRowAt(row);
+    if (row >= 0)
+        m_contactList->SelectItem(row);
     doSelectContactList();
 }
 
@@ -361,7 +369,7 @@ void KVUI::updateContactItem(const QString& id, const QString& username, const Q
             m_paintManager.FindSubControlByName(item, QStringLiteral("phoneText_Number")))
         number->SetText(phone);
     setRowContact(item->widget(), username, phone);
-    if (row == m_mailListSelectIndex)
+    if (contactRowAt(row) == m_selectedContactRow)
         doSelectContactList();
 }
 
@@ -369,7 +377,7 @@ void KVUI::deleteContactList()
 {
     if (!m_contactList)
         return;
-    if (m_mailListSelectIndex < 0 || m_selectedContactId.isEmpty()) {
+    if (!m_selectedContactRow || m_selectedContactId.isEmpty()) {
         showMessage(this, QStringLiteral("请选择要删除的记录"));
         return;
     }
@@ -410,19 +418,19 @@ void KVUI::contactDeleted(const QString& id, const QString& answer)
     const int row = contactRowById(id);
     if (row < 0)
         return;
+    const bool wasSelected = contactRowAt(row) == m_selectedContactRow;
     m_contactList->RemoveAt(row);
-    if (row < m_mailListSelectIndex)
-        --m_mailListSelectIndex;
-    else if (row == m_mailListSelectIndex)
-        selectContactAfterRemoval();
+    if (wasSelected)
+        selectContactAfterRemoval(row);
 }
 
-void KVUI::selectContactAfterRemoval()
+// The row that took the removed one's place, or the last, becomes the selection.
+void KVUI::selectContactAfterRemoval(int removedRow)
 {
-    if (m_mailListSelectIndex >= m_contactList->GetCount())
-        m_mailListSelectIndex = m_contactList->GetCount() - 1;
-    if (m_mailListSelectIndex >= 0)
-        m_contactList->SelectItem(m_mailListSelectIndex);
+    const int row = std::min(removedRow, m_contactList->GetCount() - 1);
+    m_selectedContactRow = contactRowAt(row);
+    if (row >= 0)
+        m_contactList->SelectItem(row);
     m_selectedContactId.clear();
     m_selectedContactPhone.clear();
     m_selectedContactName.clear();

@@ -223,12 +223,13 @@ private:
     void addContactItem(const ContactEntry& entry);
     QList<CListContainerElementUI*> contactRows() const;
     int contactRowById(const QString& id) const;
+    CListContainerElementUI* contactRowAt(int row) const;
     void doSelectContactList();
     void editContactList();
     void openAddressDialog(const QString& mode);
     void deleteContactList();
     void contactDeleted(const QString& id, const QString& answer);
-    void selectContactAfterRemoval();
+    void selectContactAfterRemoval(int removedRow);
     void filterContacts(const QString& text);
     void prepareContactSearch();
 
@@ -283,7 +284,9 @@ private:
     QList<RecordNode> m_recordNodes;
 
     // Contact selection.
-    int m_mailListSelectIndex = -1;
+    // The selected row itself, so that rows arriving above it leave the
+    // same contact selected.
+    QPointer<CListContainerElementUI> m_selectedContactRow;
     QString m_selectedContactName;
     QString m_selectedContactPhone;
     QString m_selectedContactId;

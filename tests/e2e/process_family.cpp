@@ -80,7 +80,10 @@ ProcessFamily::ProcessFamily(const std::string& folder, const std::string& progr
     for (const std::string& variable : variables)
         envp.push_back(const_cast<char*>(variable.c_str()));
     envp.push_back(nullptr);
-    char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    // A session bus of its own, as a desktop session gives: without one, the
+    // bus that a program's start may autolaunch would outlive the family.
+    char* const argv[] = {const_cast<char*>("/usr/bin/dbus-run-session"), const_cast<char*>("--"),
+                          const_cast<char*>(program.c_str()), nullptr};
 
     const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);

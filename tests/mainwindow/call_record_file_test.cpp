@@ -109,6 +109,30 @@ TEST_F(CallRecordFileTest, OddLinesAreReadWholeAndSurviveADelete)
     EXPECT_EQ(file().highestIndex(), 0);
 }
 
+// A delete takes the one record whose index field reads the number: lines
+// without an index, with an empty or non-numeric one, are never its match.
+TEST_F(CallRecordFileTest, DeleteTakesOnlyTheLineWithThatIndex)
+{
+    write(QStringLiteral("phone=1;\r\n"
+                         "phone=2,index=;\r\n"
+                         "phone=3,index=x0;\r\n"
+                         "phone=4,index=0;\r\n"
+                         "phone=5,index=7;\r\n"
+                         "phone=6,index=07;\r\n"));
+    const auto phones = [this] {
+        QStringList found;
+        for (const CallRecord& record : file().records())
+            found.append(record.phone);
+        return found.join(QLatin1Char(' '));
+    };
+    file().removeIndex(0);
+    EXPECT_EQ(phones(), QStringLiteral("1 2 3 5 6"));
+    file().removeIndex(7);
+    EXPECT_EQ(phones(), QStringLiteral("1 2 3"));
+    file().removeIndex(3);
+    EXPECT_EQ(phones(), QStringLiteral("1 2 3"));
+}
+
 TEST(CallTextsTest, DialString)
 {
     struct Case

@@ -242,6 +242,38 @@ TEST_F(ContactBookTest, AddEditAndDeleteReachTheServiceWithChineseNames)
     EXPECT_EQ(m_boxes.last().text, QStringLiteral("请选择要删除的记录"));
 }
 
+// Rows arriving above the selected contact (a fetch landing after an
+// addition) leave the toolbar acting on that same contact.
+TEST_F(ContactBookTest, SelectionFollowsItsContactWhenRowsArriveAbove)
+{
+    KVUI& window = openNewSubscriber();
+    addressBookDialog* dialog = openDialog("add_mailList_info");
+    ASSERT_NE(dialog, nullptr);
+    fill(*dialog, QStringLiteral("王五"), QStringLiteral("13912345678"));
+    EXPECT_EQ(save(*dialog), QStringLiteral("添加成功"));
+    gui::click(*dialog, "cancelBtn");
+    gui::clickRow(list(), 0);
+
+    window.fetchContacts(QStringLiteral("赵六:13900000001:0001:990001,"
+                                        "孙七:13900000002:0002:990002"));
+    ASSERT_TRUE(gui::waitUntil([&] { return rows() == 3; }));
+    EXPECT_EQ(names(), (QStringList{"孙七", "赵六", "王五"}));
+
+    gui::click(window, "chat_btn");
+    auto* chat = dynamic_cast<KVDialog*>(gui::findWindow(QStringLiteral("KVDialog")));
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->peer(), QStringLiteral("13912345678"));
+    gui::click(*chat, "closebtn");
+
+    dialog = openDialog("edit_mailList_info");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(gui::control(*dialog, "ContactesName")->GetText(), QStringLiteral("王五"));
+    fill(*dialog, QStringLiteral("王五一"), QStringLiteral("13912345679"));
+    EXPECT_EQ(save(*dialog), QStringLiteral("修改成功"));
+    EXPECT_EQ(names(), (QStringList{"孙七", "赵六", "王五一"}));
+    EXPECT_TRUE(serviceBook().startsWith(QStringLiteral("王五一:13912345679:5679:")));
+}
+
 TEST_F(ContactBookTest, BadInputAndTheServiceRefusalsAreShown)
 {
     openNewSubscriber();
