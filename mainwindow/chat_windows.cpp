@@ -1,6 +1,8 @@
+#include "chat_history_file.h"
 #include "control_ui.h"
 #include "kv_dialog.h"
 #include "kvui.h"
+#include "local_time.h"
 #include "message_box.h"
 #include "sip_core.h"
 #include "sip_operations.h"
@@ -46,7 +48,14 @@ void KVUI::openCahtDialog(const QString& phone)
             window->BringToFront();
         return;
     }
-    openChatWindow(phone, true);
+    if (phone.isEmpty())
+        return;
+    const int entry = linphoneOpenChatEntry(phone, busyChatWindows());
+    if (entry < 0) {
+        showMessage(nullptr, QStringLiteral("最多能同时打开15个聊天窗口！"));
+        return;
+    }
+    openChatWindowAt(entry, phone, true);
 }
 
 std::array<bool, KVUI::kChatWindows> KVUI::busyChatWindows() const
@@ -60,28 +69,34 @@ std::array<bool, KVUI::kChatWindows> KVUI::busyChatWindows() const
 // The window's index is also its bridge entry, chosen free in both tables
 // (or the entry that already holds the peer's texts), so that a text from
 // someone else can never land in this window and no reply goes astray.
-int KVUI::openChatWindow(const QString& phone, bool activate)
+bool KVUI::openChatWindowAt(int index, const QString& phone, bool activate)
 {
-    if (phone.isEmpty())
-        return -1;
-    const int index = linphoneOpenChatEntry(phone, busyChatWindows());
-    if (index < 0) {
-        showMessage(nullptr, QStringLiteral("最多能同时打开15个聊天窗口！"));
-        return -1;
-    }
     const QString name = GetNameByPhoneNumber(phone);
     const QString title = QStringLiteral("与%1聊天").arg(name.isEmpty() ? phone : name);
     auto* window = new KVDialog(*this, title, phone, unsigned(index));
     if (!window->Create(nullptr, title, 0, 600, 450, 0)) {
         delete window;
         linphoneDestroyChatRoom(index);
-        return -1;
+        return false;
     }
     m_lastChatPosition = nextChatPosition();
     window->MoveWindow(m_lastChatPosition.x(), m_lastChatPosition.y());
     window->ShowWindow(true, activate);
     m_chatWindows[index] = ChatWindowEntry{phone, window, unsigned(index)};
-    return index;
+    return true;
+}
+
+// The window a received text goes to: the open one of its sender, else a
+// new one; none when all fifteen are open.
+KVDialog* KVUI::chatWindowFor(const QString& phone)
+{
+    int index = isOpenJudgeByphone(phone);
+    if (index < 0) {
+        index = linphoneOpenChatEntry(phone, busyChatWindows());
+        if (index < 0 || !openChatWindowAt(index, phone, false))
+            return nullptr;
+    }
+    return m_chatWindows[index].window;
 }
 
 QPoint KVUI::nextChatPosition() const
@@ -110,15 +125,15 @@ void KVUI::receiveDialogMsg(unsigned slot, const QString& phone, const QString& 
     QString name = GetNameByPhoneNumber(phone);
     if (name.isEmpty())
         name = phone;
-    int index = isOpenJudgeByphone(phone);
-    if (index < 0)
-        index = openChatWindow(phone, false);
-    if (index >= 0 && m_chatWindows[index].window)
-        m_chatWindows[index].window->appendMessage(name, text);
+    KVDialog* window = chatWindowFor(phone);
+    if (window)
+        window->appendMessage(name, text);
+    else
+        ChatHistoryFile(KVDialog::historyPathOf(phone)).append(name, localTimeText(), text);
     playSound(QStringLiteral("sound/msg.wav"));
-    if (!m_windowShown || !isVisible() || isMinimized())
+    // A text no window shows is announced even with the main window in sight.
+    if (!window || !m_windowShown || !isVisible() || isMinimized())
         announceUnreadText(name, text);
-    linphoneReleaseIdleChatEntries(busyChatWindows());
 }
 
 // With the main window out of sight, a text is also announced on the desktop
@@ -140,6 +155,9 @@ void KVUI::chatTextsSeen()
     showTrayTip();
 }
 
+// Takes every waiting text in one hold of the lock, hands them on in the
+// order they came per conversation, and only then frees the entries left
+// idle, so no text handed on loses the entry its window opens at.
 void KVUI::takePendingTexts()
 {
     QList<std::tuple<unsigned, QString, QString>> texts;
@@ -147,10 +165,13 @@ void KVUI::takePendingTexts()
         std::lock_guard lock(sipLock);
         for (int index = 0; index < kChatEntryCount; ++index) {
             ChatEntry& entry = chatEntries[size_t(index)];
-            if (!entry.pendingText.isEmpty())
-                texts.append({unsigned(index), entry.peer, std::exchange(entry.pendingText, {})});
+            for (const QString& text : std::exchange(entry.pendingTexts, {}))
+                texts.append({unsigned(index), entry.peer, text});
         }
+        for (const UnfiledText& unfiled : std::exchange(unfiledTexts, {}))
+            texts.append({unsigned(kChatEntryCount), unfiled.peer, unfiled.text});
     }
     for (const auto& [slot, peer, text] : texts)
         receiveDialogMsg(slot, peer, text);
+    linphoneReleaseIdleChatEntries(busyChatWindows());
 }

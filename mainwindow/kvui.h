@@ -234,7 +234,8 @@ private:
     void prepareContactSearch();
 
     // Chat windows.
-    int openChatWindow(const QString& phone, bool activate);
+    bool openChatWindowAt(int index, const QString& phone, bool activate);
+    KVDialog* chatWindowFor(const QString& phone);
     std::array<bool, kChatWindows> busyChatWindows() const;
     QPoint nextChatPosition() const;
     void announceUnreadText(const QString& sender, const QString& text);

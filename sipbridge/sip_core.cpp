@@ -24,6 +24,7 @@ LinphoneCore* sipCore = nullptr;
 std::array<LinphoneCall*, kCallSlotCount> callSlots{};
 std::array<QString, kCallSlotCount> callStateText;
 std::array<ChatEntry, kChatEntryCount> chatEntries;
+QList<UnfiledText> unfiledTexts;
 PendingAuth pendingAuth;
 
 namespace {
@@ -235,6 +236,7 @@ void releaseBridgeState()
         }
         entry = ChatEntry{};
     }
+    unfiledTexts.clear();
     for (int i = 0; i < pendingAuth.count; ++i) {
         linphone_auth_info_unref(pendingAuth.entries[size_t(i)]);
     }

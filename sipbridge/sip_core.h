@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <mutex>
 
@@ -19,8 +21,16 @@ constexpr int kPendingAuthCapacity = 8;
 struct ChatEntry
 {
     QString peer;
-    QString pendingText;
+    QStringList pendingTexts;         // received, not yet taken by the windows; oldest first
     LinphoneChatRoom* room = nullptr; // holds a reference of its own
+};
+
+// A received text that has no chat entry to wait in: every entry was in use,
+// or its conversation closed before the windows took it.
+struct UnfiledText
+{
+    QString peer;
+    QString text;
 };
 
 struct PendingAuth
@@ -38,6 +48,7 @@ extern LinphoneCore* sipCore;
 extern std::array<LinphoneCall*, kCallSlotCount> callSlots;
 extern std::array<QString, kCallSlotCount> callStateText;
 extern std::array<ChatEntry, kChatEntryCount> chatEntries;
+extern QList<UnfiledText> unfiledTexts;
 extern PendingAuth pendingAuth;
 
 // 0 when the engine runs (also when it already ran), -1 when another instance

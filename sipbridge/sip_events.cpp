@@ -164,6 +164,26 @@ ChatEntry* entryFor(LinphoneChatRoom* room, const QString& peer)
     return nullptr;
 }
 
+// Every text waits until the windows take it: in the entry of its
+// conversation, or, with every entry in use, unfiled.
+void fileReceivedText(LinphoneChatRoom* room, const QString& peer, const QString& text)
+{
+    ChatEntry* entry = entryFor(room, peer);
+    if (!entry) {
+        unfiledTexts.append({peer, text});
+        return;
+    }
+    entry->pendingTexts.append(text);
+    entry->peer = peer;
+    if (entry->room != room) {
+        linphone_chat_room_ref(room);
+        if (entry->room) {
+            linphone_chat_room_unref(entry->room);
+        }
+        entry->room = room;
+    }
+}
+
 void onTextReceived(LinphoneCore* /*core*/, LinphoneChatRoom* room, const LinphoneAddress* from,
                     const char* message)
 {
@@ -173,23 +193,12 @@ void onTextReceived(LinphoneCore* /*core*/, LinphoneChatRoom* room, const Linpho
     char text[kChatTextBytes] = {};
     utf8ToAnsi(message, text);
     QString peer;
-    if (!peerNumberOf(from, peer)) {
+    // An empty text (or one too long to convert) shows nothing and takes no entry.
+    if (text[0] == '\0' || !peerNumberOf(from, peer)) {
         return;
     }
-    ChatEntry* entry = entryFor(room, peer);
-    if (!entry || !entry->pendingText.isEmpty()) {
-        return; // every entry in use, or the last text not taken yet
-    }
-    entry->pendingText = fromAnsi(text);
-    entry->peer = peer;
+    fileReceivedText(room, peer, fromAnsi(text));
     wakeUpStateReader();
-    if (entry->room != room) {
-        linphone_chat_room_ref(room);
-        if (entry->room) {
-            linphone_chat_room_unref(entry->room);
-        }
-        entry->room = room;
-    }
 }
 
 void onAuthInfoRequested(LinphoneCore* /*core*/, const char* realm, const char* username,

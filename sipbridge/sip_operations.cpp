@@ -281,7 +281,6 @@ void openRoom(ChatEntry& entry, const QString& peer)
     if (entry.room) {
         return;
     }
-    entry.pendingText.clear();
     entry.peer = peer;
     const QByteArray address = sipAddressOf(peer.toUtf8());
     if (sipCore && !address.isEmpty()) {
@@ -289,6 +288,15 @@ void openRoom(ChatEntry& entry, const QString& peer)
     }
     if (entry.room) {
         linphone_chat_room_ref(entry.room);
+    }
+}
+
+// Texts that came in while the conversation was closing still reach the
+// windows, which open it again.
+void unfileWaitingTexts(const ChatEntry& entry)
+{
+    for (const QString& text : entry.pendingTexts) {
+        unfiledTexts.append({entry.peer, text});
     }
 }
 
@@ -340,7 +348,7 @@ void linphoneReleaseIdleChatEntries(const std::array<bool, kChatEntryCount>& win
     std::lock_guard lock(sipLock);
     for (int index = 0; index < kChatEntryCount; ++index) {
         const ChatEntry& entry = chatEntries[size_t(index)];
-        if (!windowBusy[size_t(index)] && !entry.peer.isEmpty() && entry.pendingText.isEmpty()) {
+        if (!windowBusy[size_t(index)] && !entry.peer.isEmpty() && entry.pendingTexts.isEmpty()) {
             releaseRoom(index);
         }
     }
@@ -352,6 +360,7 @@ void linphoneDestroyChatRoom(int index)
         return;
     }
     std::lock_guard lock(sipLock);
+    unfileWaitingTexts(chatEntries[size_t(index)]);
     releaseRoom(index);
 }
 

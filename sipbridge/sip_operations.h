@@ -32,6 +32,7 @@ void linphoneSendDtmf(int slot, char key);
 bool linphoneCallQuality(int slot, CallQuality& quality);
 
 void linphoneCreateChatRoom(int index, const QString& peer);
+// Frees the entry; texts it still holds for the windows become unfiled texts.
 void linphoneDestroyChatRoom(int index);
 // Sends the text in the entry's room; false when it could not go out (no
 // room, or the text does not fit a message).

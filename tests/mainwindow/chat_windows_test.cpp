@@ -3,6 +3,7 @@
 // trips, history, the window table kept in step with the engine's chat
 // entries, and the safety of the history file names.
 #include "account_windows.h"
+#include "ansi_text.h"
 #include "gui_test_kit.h"
 #include "kv_dialog.h"
 #include "kvui.h"
@@ -13,10 +14,12 @@
 #include "sip_agent.h"
 #include "sip_core.h"
 #include "sip_operations.h"
+#include "sip_text.h"
 #include "test_installation.h"
 #include "tray_icon.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
@@ -75,11 +78,17 @@ QString pane(KVDialog& chat)
     return gui::control(chat, "chatContent")->GetText();
 }
 
+QString historyOf(const QString& peer)
+{
+    QFile history(KVDialog::historyPathOf(peer));
+    return history.open(QIODevice::ReadOnly) ? fromAnsi(history.readAll()) : QString();
+}
+
 bool textPendingFrom(const QString& peer)
 {
     std::lock_guard lock(sipLock);
     return std::any_of(chatEntries.cbegin(), chatEntries.cend(), [&](const ChatEntry& entry) {
-        return entry.peer == peer && !entry.pendingText.isEmpty();
+        return entry.peer == peer && !entry.pendingTexts.isEmpty();
     });
 }
 
@@ -89,7 +98,8 @@ void freeChatEntries()
     {
         std::lock_guard lock(sipLock);
         for (ChatEntry& entry : chatEntries)
-            entry.pendingText.clear();
+            entry.pendingTexts.clear();
+        unfiledTexts.clear();
     }
     linphoneReleaseIdleChatEntries({});
 }
@@ -239,6 +249,30 @@ TEST_F(ChatWindowsTest, FifteenWindowsCascadeAndASixteenthIsRefused)
     m_window->openCahtDialog(QStringLiteral("13799999999"));
     EXPECT_EQ(m_boxes.last().text, QStringLiteral("最多能同时打开15个聊天窗口！"));
     EXPECT_EQ(chatWindows().size(), KVUI::kChatWindows);
+}
+
+// Every received text reaches the user: one with nothing to show takes no
+// entry from the windows, and one from a sixteenth peer, which no window can
+// take, is kept in that peer's history and announced.
+TEST_F(ChatWindowsTest, NoReceivedTextBlocksAWindowOrIsLost)
+{
+    SipAgent agent("13800000002", "123456", service->sipPort());
+    ASSERT_FALSE(agent.waitFor("registered").empty());
+    for (int i = 0; i < KVUI::kChatWindows - 1; ++i)
+        m_window->openCahtDialog(QStringLiteral("1370000%1").arg(i, 4, 10, QLatin1Char('0')));
+    agent.command("send 13800000001 " + std::string(kChatTextBytes, 'a'));
+    ASSERT_EQ(agent.waitFor("sent "), "sent LinphoneChatMessageStateDelivered");
+    m_window->takePendingTexts();
+    m_window->openCahtDialog(QStringLiteral("13799999999"));
+    EXPECT_TRUE(m_boxes.shown().isEmpty());
+    ASSERT_EQ(chatWindows().size(), KVUI::kChatWindows);
+
+    const QString text = QStringLiteral("第十六个 %1").arg(QDateTime::currentMSecsSinceEpoch());
+    agent.command("send 13800000001 " + text.toStdString());
+    ASSERT_TRUE(pollUntil([&] { return historyOf(QStringLiteral("13800000002")).contains(text); }));
+    EXPECT_EQ(chatWith(QStringLiteral("13800000002")), nullptr);
+    EXPECT_EQ(m_window->unreadTexts(), 1);
+    EXPECT_TRUE(m_boxes.shown().isEmpty());
 }
 
 // The peer of a received text comes from the network: its history stays one

@@ -3,6 +3,7 @@
 #include "sip_core.h"
 #include "sip_operations.h"
 #include "sip_test_support.h"
+#include "sip_text.h"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -195,18 +196,35 @@ int entryWithPendingText()
 {
     std::lock_guard lock(sipLock);
     for (int i = 0; i < kChatEntryCount; ++i) {
-        if (!chatEntries[size_t(i)].pendingText.isEmpty()) {
+        if (!chatEntries[size_t(i)].pendingTexts.isEmpty()) {
             return i;
         }
     }
     return -1;
 }
 
-// What the main window's poll does with a received text.
-QString takePendingText(int index)
+// What the main window's poll does with the received texts of an entry.
+QStringList takePendingTexts(int index)
 {
     std::lock_guard lock(sipLock);
-    return std::exchange(chatEntries[size_t(index)].pendingText, QString());
+    return std::exchange(chatEntries[size_t(index)].pendingTexts, QStringList());
+}
+
+// The texts without an entry, each as "peer: text".
+QStringList takeUnfiledTexts()
+{
+    std::lock_guard lock(sipLock);
+    QStringList texts;
+    for (const UnfiledText& unfiled : std::exchange(unfiledTexts, {})) {
+        texts.append(unfiled.peer + ": " + unfiled.text);
+    }
+    return texts;
+}
+
+void sendAndWaitForDelivery(FarEnd& farEnd, const QString& to, const QString& text)
+{
+    farEnd.command(QString("send %1 %2").arg(to, text));
+    ASSERT_EQ(farEnd.waitFor("sent "), "sent LinphoneChatMessageStateDelivered");
 }
 
 TEST_F(SipBridgeTest, ChatTextsTravelBothWaysInChinese)
@@ -230,7 +248,7 @@ TEST_F(SipBridgeTest, ChatTextsTravelBothWaysInChinese)
     const int index = entryWithPendingText();
     EXPECT_EQ(index, 0) << "the reply should join the open conversation";
     EXPECT_EQ(chatEntry(index).peer, farEnd.number());
-    EXPECT_EQ(takePendingText(index), "收到，谢谢");
+    EXPECT_EQ(takePendingTexts(index), QStringList{"收到，谢谢"});
 
     linphoneDestroyChatRoom(0);
     EXPECT_TRUE(chatEntry(0).peer.isEmpty());
@@ -248,26 +266,40 @@ TEST_F(SipBridgeTest, OverlongSenderNumberIsCutTo30Characters)
     EXPECT_EQ(chatEntry(entryWithPendingText()).peer, farEnd.number().left(30));
 }
 
-TEST_F(SipBridgeTest, SecondTextBeforeThePollTookTheFirstIsLost)
+TEST_F(SipBridgeTest, TextsThePollHasNotTakenYetAllWaitInOrder)
 {
     const SipAccount softphone = TestSipServer::addAccount();
     registerSoftphone(softphone);
     FarEnd farEnd(TestSipServer::addAccount());
 
     for (const char* text : {"一", "二"}) {
-        farEnd.command(QString("send %1 %2").arg(softphone.number, text));
-        ASSERT_EQ(farEnd.waitFor("sent "), "sent LinphoneChatMessageStateDelivered");
+        sendAndWaitForDelivery(farEnd, softphone.number, text);
     }
     const int index = entryWithPendingText();
     ASSERT_GE(index, 0);
-    EXPECT_EQ(takePendingText(index), "一");
+    EXPECT_EQ(takePendingTexts(index), (QStringList{"一", "二"}));
 
-    farEnd.command("send " + softphone.number + " 三");
-    ASSERT_TRUE(waitUntil([&] { return !chatEntry(index).pendingText.isEmpty(); }));
-    EXPECT_EQ(takePendingText(index), "三");
+    sendAndWaitForDelivery(farEnd, softphone.number, "三");
+    EXPECT_EQ(takePendingTexts(index), QStringList{"三"});
 }
 
-TEST_F(SipBridgeTest, SixteenthConversationIsLost)
+// A text with nothing to show (empty, or too long for the narrow code page)
+// must not hold an entry that no poll would ever free.
+TEST_F(SipBridgeTest, TextThatConvertsToNothingTakesNoEntry)
+{
+    const SipAccount softphone = TestSipServer::addAccount();
+    registerSoftphone(softphone);
+    FarEnd farEnd(TestSipServer::addAccount());
+
+    sendAndWaitForDelivery(farEnd, softphone.number, QString(kChatTextBytes, 'a'));
+    sendAndWaitForDelivery(farEnd, softphone.number, "");
+    for (int i = 0; i < kChatEntryCount; ++i) {
+        EXPECT_TRUE(chatEntry(i).peer.isEmpty()) << "entry " << i;
+    }
+    EXPECT_TRUE(takeUnfiledTexts().isEmpty());
+}
+
+TEST_F(SipBridgeTest, SixteenthConversationWaitsUnfiled)
 {
     const SipAccount softphone = TestSipServer::addAccount();
     registerSoftphone(softphone);
@@ -276,12 +308,24 @@ TEST_F(SipBridgeTest, SixteenthConversationIsLost)
         linphoneCreateChatRoom(i, QString("1370000%1").arg(i, 4, 10, QChar('0')));
     }
 
-    farEnd.command("send " + softphone.number + " 第十六个");
-    ASSERT_EQ(farEnd.waitFor("sent "), "sent LinphoneChatMessageStateDelivered");
+    sendAndWaitForDelivery(farEnd, softphone.number, "第十六个");
     EXPECT_EQ(entryWithPendingText(), -1);
-    for (int i = 0; i < kChatEntryCount; ++i) {
-        EXPECT_NE(chatEntry(i).peer, farEnd.number());
-    }
+    EXPECT_EQ(takeUnfiledTexts(), QStringList{farEnd.number() + ": 第十六个"});
+}
+
+// A conversation closed before the poll took its text hands the text on.
+TEST_F(SipBridgeTest, ClosingAConversationKeepsItsWaitingTexts)
+{
+    const SipAccount softphone = TestSipServer::addAccount();
+    registerSoftphone(softphone);
+    FarEnd farEnd(TestSipServer::addAccount());
+    linphoneCreateChatRoom(0, farEnd.number());
+
+    sendAndWaitForDelivery(farEnd, softphone.number, "关窗前");
+    ASSERT_EQ(entryWithPendingText(), 0);
+    linphoneDestroyChatRoom(0);
+    EXPECT_TRUE(chatEntry(0).peer.isEmpty());
+    EXPECT_EQ(takeUnfiledTexts(), QStringList{farEnd.number() + ": 关窗前"});
 }
 // A conversation opens at an entry free in the bridge and in the windows:
 // a text waiting from R keeps its entry, and P's replies never use R's room.
@@ -304,7 +348,7 @@ TEST_F(SipBridgeTest, OpeningAChatNeverTakesTheEntryOfAWaitingText)
     EXPECT_EQ(chatEntry(entryOfR).peer, r.number());
     // R's window opens on the entry that holds R's text.
     EXPECT_EQ(linphoneOpenChatEntry(r.number(), windowBusy), entryOfR);
-    EXPECT_EQ(takePendingText(entryOfR), "来自R");
+    EXPECT_EQ(takePendingTexts(entryOfR), QStringList{"来自R"});
 
     EXPECT_TRUE(linphoneSendMessage(entryOfP, "给P"));
     EXPECT_TRUE(p.waitFor("message ").endsWith(" 给P"));
