@@ -167,11 +167,8 @@ bool engineRegistersAs(const QString& phone, const QString& password)
     const char* kept = linphone_auth_info_get_password(credentials);
     const char* hash = linphone_auth_info_get_ha1(credentials);
     const char* realm = linphone_auth_info_get_realm(credentials);
-    const QByteArray digest =
-        QCryptographicHash::hash(phone.toUtf8() + ':' + (realm ? realm : "") + ':' +
-                                     password.toUtf8(),
-                                 QCryptographicHash::Md5)
-            .toHex();
+    const QByteArray secret = phone.toUtf8() + ':' + (realm ? realm : "") + ':' + password.toUtf8();
+    const QByteArray digest = QCryptographicHash::hash(secret, QCryptographicHash::Md5).toHex();
     return (kept && password == QString::fromUtf8(kept)) || (hash && digest == hash);
 }
 
