@@ -4,15 +4,18 @@
 #include "control_ui.h"
 #include "http_client.h"
 
-void requestWithButton(QObject* window, CControlUI* button, const QString& url,
+#include <QPointer>
+
+void requestWithButton(QObject* window, CControlUI* button, QObject* receiver, const QString& url,
                        std::function<void(const QString& answer)> answered)
 {
     if (button)
         button->SetEnabled(false);
     runInBackground(
-        window, [url] { return httpGet(url, QString()); },
-        [button, answered = std::move(answered)](const QString& answer) {
-            if (button)
+        receiver, [url] { return httpGet(url, QString()); },
+        [buttonWindow = QPointer<QObject>(window), button,
+         answered = std::move(answered)](const QString& answer) {
+            if (buttonWindow && button)
                 button->SetEnabled(true);
             answered(answer);
         });

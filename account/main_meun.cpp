@@ -1,7 +1,6 @@
 #include "main_meun.h"
 
-#include "ansi_text.h"
-#include "button_request.h"
+#include "account_changes.h"
 #include "container_ui.h"
 #include "dialog_builder.h"
 #include "edit_ui.h"
@@ -9,52 +8,13 @@
 #include "kvui.h"
 #include "message_box.h"
 #include "option_ui.h"
-#include "password.h"
 #include "service_url.h"
-#include "settings.h"
-#include "sign.h"
-#include "sip_operations.h"
 #include "tab_layout_ui.h"
 #include "web_browser_ui.h"
 
 #include <algorithm>
 
 namespace {
-
-struct ResultMessage
-{
-    const char* result;
-    const char* text;
-};
-
-constexpr ResultMessage kChangePhoneMessages[] = {
-    {"-2", "密码错误"},
-    {"-3", "新手机号错误"},
-    {"-4", "新手机号已被注册绑定"},
-    {"-5", "账户余额不足，不允许改绑"},
-    {"-6", "Sign错误"},
-    {"-10", "后台程序错误"},
-};
-
-constexpr ResultMessage kChangePwdMessages[] = {
-    {"-2", "旧密码错误"}, {"-3", "参数错误"},      {"-4", "密码修改失败"},
-    {"-6", "Sign错误"},   {"-10", "后台程序错误"},
-};
-
-template <std::size_t N>
-QString messageFor(const ResultMessage (&table)[N], const QString& result, const char* otherwise)
-{
-    for (const ResultMessage& entry : table) {
-        if (result == QLatin1String(entry.result))
-            return QString::fromUtf8(entry.text);
-    }
-    return QString::fromUtf8(otherwise);
-}
-
-QString resultOf(const QString& answer)
-{
-    return findValue(QStringLiteral("result"), answer, QLatin1Char(','), QLatin1Char(':'));
-}
 
 // The pages the browser shows, by option name: user-centre pages carry the
 // account, information pages are static.
@@ -126,6 +86,7 @@ void MainMeun::InitWindow()
     m_oldPwd = m_paintManager.FindControl<CEditUI>(QStringLiteral("oldPwd"));
     m_newPwd1 = m_paintManager.FindControl<CEditUI>(QStringLiteral("newpwd1"));
     m_newPwd2 = m_paintManager.FindControl<CEditUI>(QStringLiteral("newpwd2"));
+    followAccountChanges();
 
     addPage(QStringLiteral("Meun_TabRechargeFare.xml"), QStringLiteral("TabRechargeFare"));
     m_recharge.lookUpControls();
@@ -277,36 +238,7 @@ void MainMeun::doChangePhone()
         return showMessage(nullptr, QStringLiteral("新手机号错误"));
     if (!m_mainWindow)
         return;
-    const AccountRecord& account = m_mainWindow->accountRecord();
-    const QString url = ServiceUrl(Endpoint::AccountApiServer, QStringLiteral("/change_phone"))
-                            .add(QStringLiteral("old_phone"), account.phone)
-                            .add(QStringLiteral("new_phone"), newPhone)
-                            .add(QStringLiteral("pwd"), scramblePassword(account.password))
-                            .add(QStringLiteral("sign"), makeSign(account.phone + account.salt))
-                            .toString();
-    requestWithButton(
-        this, m_paintManager.FindControl(QStringLiteral("save_changeBtn")), url,
-        [this, newPhone](const QString& answer) { changePhoneAnswered(newPhone, answer); });
-}
-
-// The account changes before the report is shown, so nothing is lost
-// whatever happens while the box waits.
-void MainMeun::changePhoneAnswered(const QString& newPhone, const QString& answer)
-{
-    const QString result = resultOf(answer);
-    if (result != QLatin1String("0") || !m_mainWindow) {
-        showMessage(nullptr, messageFor(kChangePhoneMessages, result, "未知错误，请联系客服"));
-        return;
-    }
-    m_mainWindow->accountRecord().phone = newPhone;
-    linphoneUnregister();
-    writeConfigValue(QStringLiteral("user"), newPhone);
-    m_mainWindow->startWorker(QString(), QStringLiteral("setUserName"));
-    registerAgain();
-    QPointer<MainMeun> alive(this);
-    showMessage(nullptr, QStringLiteral("绑定成功"));
-    if (alive)
-        closeMenu();
+    AccountChanges::of(*m_mainWindow).changePhone(newPhone);
 }
 
 void MainMeun::doChangePwd()
@@ -330,45 +262,27 @@ void MainMeun::doChangePwd()
         return refuse(QStringLiteral("参数错误"), m_newPwd1);
     if (!m_mainWindow)
         return;
-    const AccountRecord& account = m_mainWindow->accountRecord();
-    const QString scrambledNew = scramblePassword(newPassword);
-    const QString url = ServiceUrl(Endpoint::AccountApiServer, QStringLiteral("/change_pwd"))
-                            .add(QStringLiteral("phone"), account.phone)
-                            .add(QStringLiteral("old_pwd"), scramblePassword(oldPassword))
-                            .add(QStringLiteral("new_pwd"), scrambledNew)
-                            .add(QStringLiteral("sign"), makeSign(account.phone + account.salt))
-                            .toString();
-    // Scrambling keeps at most 32 characters: that is the password the
-    // service now holds.
-    const QString sentPassword = scramblePassword(scrambledNew);
-    requestWithButton(
-        this, m_paintManager.FindControl(QStringLiteral("submitChangepwdBtn")), url,
-        [this, sentPassword](const QString& answer) { changePwdAnswered(sentPassword, answer); });
+    AccountChanges::of(*m_mainWindow).changePassword(oldPassword, newPassword);
 }
 
-void MainMeun::changePwdAnswered(const QString& newPassword, const QString& answer)
+// The two buttons follow the change out, whichever menu sent it.
+void MainMeun::followAccountChanges()
 {
-    const QString result = resultOf(answer);
-    if (result != QLatin1String("0") || !m_mainWindow) {
-        showMessage(nullptr, messageFor(kChangePwdMessages, result, "未知错误"));
+    if (!m_mainWindow)
         return;
-    }
-    // A password the user chose not to keep is not stored now either.
-    if (!configValue(QStringLiteral("pwd")).isEmpty())
-        writeConfigValue(QStringLiteral("pwd"), scramblePassword(newPassword));
-    m_mainWindow->accountRecord().password = newPassword;
-    linphoneUnregister();
-    registerAgain();
-    QPointer<MainMeun> alive(this);
-    showMessage(nullptr, QStringLiteral("密码修改成功"));
-    if (alive)
-        closeMenu();
+    AccountChanges& changes = AccountChanges::of(*m_mainWindow);
+    enableChangeButtons(!changes.isPending());
+    connect(&changes, &AccountChanges::pendingChanged, this,
+            [this](bool pending) { enableChangeButtons(!pending); });
+    connect(&changes, &AccountChanges::accountChanged, this, &MainMeun::closeMenu);
 }
 
-void MainMeun::registerAgain()
+void MainMeun::enableChangeButtons(bool enabled)
 {
-    const AccountRecord& account = m_mainWindow->accountRecord();
-    linphoneRegister(toAnsi(account.phone).constData(), toAnsi(account.password).constData(), true);
+    for (const char* name : {"save_changeBtn", "submitChangepwdBtn"}) {
+        if (CControlUI* button = m_paintManager.FindControl(QString::fromLatin1(name)))
+            button->SetEnabled(enabled);
+    }
 }
 
 void MainMeun::closeMenu()
@@ -381,6 +295,8 @@ void MainMeun::closeMenu()
 // A closed menu is done with; the next one is made anew.
 void MainMeun::OnFinalMessage()
 {
+    if (m_mainWindow)
+        AccountChanges::of(*m_mainWindow).disconnect(this);
     deleteLater();
 }
 

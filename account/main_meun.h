@@ -50,10 +50,8 @@ private:
     void notifyClick(const QString& name);
     void notifySelect(const QString& name);
     void toggleMaximized(bool maximize);
-    void changePhoneAnswered(const QString& newPhone, const QString& answer);
-    void changePwdAnswered(const QString& newPassword, const QString& answer);
-    // Re-registers the account for SIP with the current number and password.
-    void registerAgain();
+    void followAccountChanges();
+    void enableChangeButtons(bool enabled);
     void refuse(const QString& text, CEditUI* field);
 
     QPointer<KVUI> m_mainWindow;

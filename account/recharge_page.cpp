@@ -94,6 +94,25 @@ bool isOneOf(const QString& name, std::initializer_list<const char*> names)
                        [&name](const char* known) { return name == QLatin1String(known); });
 }
 
+// The refreshes belong to the main window: they come whether or not the menu
+// is still open.
+void scheduleBalanceRefresh(KVUI& window)
+{
+    for (int delay : {kFirstRefreshMs, kLateRefreshMs})
+        QTimer::singleShot(delay, &window, [&window] { window.updateRemainderMoney(QString()); });
+}
+
+// The card service's answer, reported whether or not the menu that sent the
+// card is still open.
+void cardAnswered(KVUI& window, const QString& answer)
+{
+    const QString result =
+        findValue(QStringLiteral("result"), answer, QLatin1Char(','), QLatin1Char(':'));
+    if (result == QLatin1String("0"))
+        scheduleBalanceRefresh(window);
+    showMessage(nullptr, cardMessage(result));
+}
+
 } // namespace
 
 RechargePage::RechargePage(WindowImplBase& menu, QPointer<KVUI> mainWindow)
@@ -302,26 +321,7 @@ void RechargePage::sendCard(const QString& goodsType, const QString& money, cons
                             .add(QStringLiteral("pv"), QStringLiteral("pc"))
                             .add(QStringLiteral("v"), kVersion)
                             .toString();
-    requestWithButton(&m_menu, m_submit, url,
-                      [this](const QString& answer) { cardAnswered(answer); });
-}
-
-void RechargePage::cardAnswered(const QString& answer)
-{
-    const QString result =
-        findValue(QStringLiteral("result"), answer, QLatin1Char(','), QLatin1Char(':'));
-    if (result == QLatin1String("0"))
-        scheduleBalanceRefresh();
-    showMessage(nullptr, cardMessage(result));
-}
-
-// The refreshes belong to the main window: they still come when the menu
-// was closed meanwhile.
-void RechargePage::scheduleBalanceRefresh()
-{
-    KVUI* window = m_mainWindow.data();
-    if (!window)
-        return;
-    for (int delay : {kFirstRefreshMs, kLateRefreshMs})
-        QTimer::singleShot(delay, window, [window] { window->updateRemainderMoney(QString()); });
+    requestWithButton(
+        &m_menu, m_submit, m_mainWindow.data(), url,
+        [window = m_mainWindow.data()](const QString& answer) { cardAnswered(*window, answer); });
 }

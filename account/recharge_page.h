@@ -37,8 +37,6 @@ private:
     void openPayCentre(const QString& goodsType, const QString& money);
     void sendCard(const QString& goodsType, const QString& money, const QString& cardNo,
                   const QString& cardPwd);
-    void cardAnswered(const QString& answer);
-    void scheduleBalanceRefresh();
     void setEnabled(const char* name, bool enabled);
 
     WindowImplBase& m_menu;

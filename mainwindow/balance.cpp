@@ -1,4 +1,3 @@
-#include "background_work.h"
 #include "control_ui.h"
 #include "find_value.h"
 #include "kvui.h"
@@ -135,22 +134,23 @@ void KVUI::showLowBalanceHint(bool packageMinutesLeft)
     money->SetAttribute(QStringLiteral("textcolor"), low ? kWarningColour : QString());
 }
 
-// The box is shown from a worker of its own, so the user-interface thread
-// never waits inside a balance answer; one box at a time, however many
-// refreshes answer meanwhile.
+// The box is put up by a call queued to this window, so the balance answer
+// that asked for it returns at once; a window gone by then shows none. One
+// box at a time, however many refreshes answer meanwhile.
 void KVUI::showAccountWarning(const QString& text)
 {
     if (m_accountWarningOpen)
         return;
     m_accountWarningOpen = true;
-    QPointer<KVUI> owner = this;
-    runInBackground(
+    QMetaObject::invokeMethod(
         this,
-        [owner, text] {
-            showMessage(owner.data(), text);
-            return true;
+        [this, text] {
+            QPointer<KVUI> alive = this;
+            showMessage(this, text);
+            if (alive)
+                m_accountWarningOpen = false;
         },
-        [this](bool) { m_accountWarningOpen = false; });
+        Qt::QueuedConnection);
 }
 
 void KVUI::showUserType()

@@ -8,5 +8,5 @@ QString locationOf(const QString& answer)
         return {};
     const qsizetype from = start + open.size();
     const qsizetype end = answer.indexOf(QStringLiteral("</location>"), from);
-    return answer.mid(from, end < 0 ? -1 : end - from);
+    return end < 0 ? QString() : answer.mid(from, end - from);
 }

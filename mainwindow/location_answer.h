@@ -2,7 +2,6 @@
 
 #include <QString>
 
-// The text between "<location>" and "</location>" of the number-location
-// answer; to the end of the answer without the closing tag, empty without the
-// opening one.
+// The text between "<location>" and the first "</location>" after it in the
+// number-location answer; empty when either tag is missing.
 QString locationOf(const QString& answer);

@@ -1,4 +1,5 @@
 #include "account_windows.h"
+#include "background_work.h"
 #include "diagnostic_output.h"
 #include "dial_link.h"
 #include "instance_pipe.h"
@@ -8,7 +9,14 @@
 #include "shutdown_signals.h"
 #include "sip_core.h"
 
+#include <chrono>
+#include <cstdlib>
+
 namespace {
+
+// How long the end waits for requests still out (a balance, a contact
+// change); a request that hangs longer is left to its thread.
+constexpr std::chrono::seconds kRequestsGrace{3};
 
 // "kelvoxphone tel:NUMBER" (also "sip:NUMBER@host"), as the desktop starts
 // the program for a telephone link: the first such number, or "".
@@ -50,5 +58,10 @@ int main(int argc, char* argv[])
     // Every way out stops the engine first; this only covers a loop that
     // ended some other way.
     linphoneUninit(0);
+    // A worker still running would meet the program's static data being
+    // destroyed under it: after the grace the program ends without
+    // destroying anything.
+    if (!waitForBackgroundWork(kRequestsGrace))
+        std::quick_exit(0);
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <random>
 
 namespace {
@@ -407,6 +408,45 @@ TEST(BadLocationAnswersTest, GiveNoLocation)
         task.action = QStringLiteral("get_mobile_address");
         task.url = service->url("/smartresult-xml/search.s?type=mobile&q=13800000002");
         EXPECT_EQ(ThreaadFun(task).answer, QString()) << faultName(fault);
+    }
+}
+
+// The location is the text between "<location>" and the first "</location>"
+// after it (the answer is GBK: "\xB1\xB1\xBE\xA9" is 北京); an element that
+// is not closed gives no location.
+TEST(LocationAnswersTest, GiveTheElementsTextOrNothing)
+{
+    struct Case
+    {
+        const char* answer;
+        QString location;
+    };
+    const Case cases[] = {
+        {"<location>\xB1\xB1\xBE\xA9</location>", QStringLiteral("北京")},
+        {"<?xml version=\"1.0\" encoding=\"gbk\"?><smartresult><product type=\"mobile\">"
+         "<phonenum>13800000002</phonenum><location>\xB1\xB1\xBE\xA9</location></product>"
+         "</smartresult>",
+         QStringLiteral("北京")},
+        {"<location>\xB1\xB1\xBE\xA9<location></location>", QStringLiteral("北京<location>")},
+        {"<location>\xB1\xB1\xBE\xA9</product></smartresult>", QString()},
+        {"<location></location>", QString()},
+        {"<phonenum>13800000002</phonenum>", QString()},
+    };
+    std::mutex mutex;
+    std::string answer;
+    LoopbackHttpServer server([&](const LoopbackHttpServer::Request&) {
+        std::lock_guard lock(mutex);
+        return std::optional(LoopbackHttpServer::response(200, answer));
+    });
+    for (const Case& c : cases) {
+        {
+            std::lock_guard lock(mutex);
+            answer = c.answer;
+        }
+        WorkerTask task;
+        task.action = QStringLiteral("get_mobile_address");
+        task.url = QString::fromStdString(server.url("/smartresult-xml/search.s?q=13800000002"));
+        EXPECT_EQ(ThreaadFun(task).answer, c.location) << c.answer;
     }
 }
 

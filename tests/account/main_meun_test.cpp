@@ -1,12 +1,15 @@
 // The account menu and its recharge page against a local calling service of
 // their own (accounts are changed and cards used up here): the window's life
 // beside the main window, the change of password and of number as the SIP
-// server sees them, the card and web payments, and every answer table.
+// server sees them, answers that come after the menu closed, the card and web
+// payments, and every answer table.
 #include "account_windows.h"
 #include "gui_test_kit.h"
+#include "http_client.h"
 #include "kvui.h"
 #include "local_service.h"
 #include "login_win.h"
+#include "loopback_http_server.h"
 #include "main_meun.h"
 #include "main_window_session.h"
 #include "option_ui.h"
@@ -20,17 +23,108 @@
 #include "test_installation.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QPointer>
 #include <QUrl>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <linphone/core.h>
+#include <mutex>
 
 namespace {
 
 const QString kDemoPassword = QStringLiteral("123456");
 
+// Passes the windows' requests on to a port of the local service; the answer
+// to the path being held waits until the test lets it go, as a slow network
+// would keep it.
+class HoldingProxy
+{
+public:
+    explicit HoldingProxy(int servicePort)
+        : m_servicePort(servicePort),
+          m_server([this](const LoopbackHttpServer::Request& request) { return pass(request); })
+    {
+    }
+    ~HoldingProxy() { release(); }
+
+    int port() const { return m_server.port(); }
+
+    void hold(const std::string& path)
+    {
+        std::lock_guard lock(m_mutex);
+        m_heldPath = path;
+    }
+
+    // True once a request of the held path has come and waits.
+    bool waitForHeldRequest()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_waiting > 0; });
+    }
+
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_heldPath.clear();
+        m_changed.notify_all();
+    }
+
+private:
+    std::optional<std::string> pass(const LoopbackHttpServer::Request& request)
+    {
+        waitWhileHeld(request.target);
+        HttpRequest forward;
+        forward.url = QStringLiteral("http://127.0.0.1:%1%2")
+                          .arg(m_servicePort)
+                          .arg(QString::fromStdString(request.target));
+        std::string body;
+        const HttpResult result = httpFetch(forward, [&body](QByteArrayView chunk, qint64) {
+            body.append(chunk.data(), std::size_t(chunk.size()));
+            return true;
+        });
+        return LoopbackHttpServer::response(int(result.status), body);
+    }
+
+    void waitWhileHeld(const std::string& target)
+    {
+        std::unique_lock lock(m_mutex);
+        const std::string held = m_heldPath;
+        if (held.empty() || !target.starts_with(held + "?"))
+            return;
+        ++m_waiting;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_heldPath != held; });
+        --m_waiting;
+    }
+
+    const int m_servicePort;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::string m_heldPath;
+    int m_waiting = 0;
+    LoopbackHttpServer m_server; // last: it stops before the rest goes
+};
+
 LocalService* service = nullptr;
+HoldingProxy* accountProxy = nullptr;
+HoldingProxy* payProxy = nullptr;
 TestInstallation* installation = nullptr;
+
+// The service's "servers.conf" with the account and card requests going
+// through their proxies.
+QString proxiedServersConf()
+{
+    QStringList lines = service->serversConf().split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        if (line.startsWith(QLatin1String("AccountApiServer=")))
+            line = QStringLiteral("AccountApiServer=127.0.0.1:%1").arg(accountProxy->port());
+        else if (line.startsWith(QLatin1String("PayServer=")))
+            line = QStringLiteral("PayServer=127.0.0.1:%1").arg(payProxy->port());
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 class MenuEnvironment : public testing::Environment
 {
@@ -38,18 +132,45 @@ public:
     void SetUp() override
     {
         service = new LocalService(LocalService::Parts::WithSip);
-        installation = new TestInstallation(service->serversConf());
+        accountProxy = new HoldingProxy(service->apiPort());
+        payProxy = new HoldingProxy(service->webPort());
+        installation = new TestInstallation(proxiedServersConf());
         ASSERT_EQ(linphoneInit(), 0);
     }
     void TearDown() override
     {
         linphoneUninit(0);
         delete installation;
+        delete payProxy;
+        delete accountProxy;
         delete service;
     }
 };
 
 const auto* const environment = testing::AddGlobalTestEnvironment(new MenuEnvironment);
+
+// True when the SIP engine registers as phone with password, which it may
+// keep only as its digest hash once the server has asked for it.
+bool engineRegistersAs(const QString& phone, const QString& password)
+{
+    std::lock_guard lock(sipLock);
+    LinphoneProxyConfig* account = linphone_core_get_default_proxy_config(sipCore);
+    const LinphoneAddress* identity =
+        account ? linphone_proxy_config_get_identity_address(account) : nullptr;
+    const char* user = identity ? linphone_address_get_username(identity) : nullptr;
+    if (!user || phone != QLatin1String(user))
+        return false;
+    const LinphoneAuthInfo* credentials =
+        linphone_core_find_auth_info(sipCore, nullptr, user, nullptr);
+    if (!credentials)
+        return false;
+    const char* kept = linphone_auth_info_get_password(credentials);
+    const char* hash = linphone_auth_info_get_ha1(credentials);
+    const char* realm = linphone_auth_info_get_realm(credentials);
+    const QByteArray secret = phone.toUtf8() + ':' + (realm ? realm : "") + ':' + password.toUtf8();
+    const QByteArray digest = QCryptographicHash::hash(secret, QCryptographicHash::Md5).toHex();
+    return (kept && password == QString::fromUtf8(kept)) || (hash && digest == hash);
+}
 
 class UrlCatcher : public QObject
 {
@@ -386,6 +507,73 @@ TEST_F(MenuTest, ChangeOfNumberRegistersTheNewNumberAndTheUserTypeFollows)
     EXPECT_TRUE(gui::waitUntil(linphoneIsRegistered, 10000));
     EXPECT_NE(SipAgent(newPhone.toStdString(), "123456", service->sipPort()).waitFor("registered"),
               "");
+}
+
+// The menu closed while a request was out: the service made the change, so
+// the program makes it too, in memory, in "config.conf" and at the SIP
+// server, and reports it; meanwhile no other change can be sent.
+TEST_F(MenuTest, AnswersThatComeAfterTheMenuClosedStillCount)
+{
+    const Subscriber subscriber = registerSubscriber();
+    writeConfigValue(QStringLiteral("user"), subscriber.phone);
+    writeConfigValue(QStringLiteral("pwd"), scramblePassword(kDemoPassword));
+    KVUI& window = openMainWindow(subscriber);
+    ASSERT_TRUE(gui::waitUntil(linphoneIsRegistered, 10000));
+    EXPECT_TRUE(engineRegistersAs(subscriber.phone, kDemoPassword));
+    const QString newPhone = freshNumber();
+    const QString newPassword = QStringLiteral("later5");
+    const auto closeWhileHeld = [&](HoldingProxy& proxy, MainMeun& menu) {
+        ASSERT_TRUE(proxy.waitForHeldRequest());
+        QPointer<MainMeun> closing = &menu;
+        gui::click(menu, QStringLiteral("closebtn"));
+        ASSERT_TRUE(gui::waitUntil([&] { return closing.isNull(); }));
+    };
+
+    accountProxy->hold("/change_phone");
+    MainMeun& numberMenu = openMenu(window);
+    changeNumber(numberMenu, newPhone);
+    closeWhileHeld(*accountProxy, numberMenu);
+    MainMeun& meanwhile = openMenu(window);
+    EXPECT_FALSE(gui::control(meanwhile, "save_changeBtn")->IsEnabled());
+    EXPECT_FALSE(gui::control(meanwhile, "submitChangepwdBtn")->IsEnabled());
+    accountProxy->release();
+    EXPECT_EQ(nextMessage(), QStringLiteral("绑定成功"));
+    EXPECT_FALSE(window.isMenuOpen());
+    EXPECT_EQ(window.accountRecord().phone, newPhone);
+    EXPECT_EQ(configValue(QStringLiteral("user")), newPhone);
+    EXPECT_TRUE(engineRegistersAs(newPhone, kDemoPassword));
+    EXPECT_TRUE(gui::waitUntil(linphoneIsRegistered, 10000));
+
+    accountProxy->hold("/change_pwd");
+    MainMeun& passwordMenu = openMenu(window);
+    EXPECT_TRUE(gui::control(passwordMenu, "submitChangepwdBtn")->IsEnabled());
+    changePassword(passwordMenu, kDemoPassword, newPassword, newPassword);
+    closeWhileHeld(*accountProxy, passwordMenu);
+    accountProxy->release();
+    EXPECT_EQ(nextMessage(), QStringLiteral("密码修改成功"));
+    EXPECT_EQ(window.accountRecord().password, newPassword);
+    EXPECT_EQ(configValue(QStringLiteral("pwd")), scramblePassword(newPassword));
+    EXPECT_TRUE(engineRegistersAs(newPhone, newPassword));
+    EXPECT_TRUE(gui::waitUntil(linphoneIsRegistered, 10000));
+
+    // The card is taken while no menu is open: reported, and the balance
+    // asked for by itself.
+    payProxy->hold("/recharge/service/pay.php");
+    MainMeun& cardMenu = openMenu(window);
+    gui::click(cardMenu, QStringLiteral("recharge_fare"));
+    gui::click(cardMenu, QStringLiteral("kelvoxCard"));
+    EXPECT_EQ(nextMessage(), QStringLiteral("温馨提示：Kelvox卡充值没有赠送金额!!!"));
+    fill(cardMenu, QStringLiteral("rechargeNum"), QStringLiteral("50"));
+    fill(cardMenu, QStringLiteral("cardNum"), QStringLiteral("980000000000000000002"));
+    fill(cardMenu, QStringLiteral("cardpwd"), QStringLiteral("980002"));
+    gui::click(cardMenu, QStringLiteral("submitToRechargeNum"));
+    closeWhileHeld(*payProxy, cardMenu);
+    payProxy->release();
+    EXPECT_EQ(
+        nextMessage(),
+        QStringLiteral("提交成功正在处理中，请在2分钟以后查询余额！如果查询未到帐，请联系客服"));
+    // The balance request signs with the new password: it counts.
+    EXPECT_TRUE(gui::waitForText(window, "RemainderMoney", QStringLiteral("55.00"), 10000));
 }
 
 TEST_F(MenuTest, CardAndAmountRulesRefuseBeforeAnyRequest)

@@ -44,7 +44,6 @@ protected:
 
     void TearDown() override { gui::deleteAllWindows(); }
 
-
     static QString text(KVUI& window, const char* name)
     {
         return gui::control(window, name)->GetText();
@@ -169,6 +168,17 @@ TEST_F(BalanceTest, OneExpiredReportAtATimeWhileTheFieldsFollowEveryAnswer)
     EXPECT_EQ(m_boxes.last().text, kFrozen);
     EXPECT_FALSE(window.balanceInfo().accountExpired);
     EXPECT_TRUE(window.balanceInfo().accountFrozen);
+}
+
+// A report whose window went before it could be shown is not shown: its
+// owner is gone, and nothing may reach for it.
+TEST_F(BalanceTest, NoReportOnceItsWindowIsGone)
+{
+    KVUI& window = openMainWindow("13800000001", "100001");
+    ASSERT_TRUE(gui::waitForText(window, "RemainderMoney", QStringLiteral("100.00")));
+    window.updateRemainderMoney("result:-10,balance:4.00");
+    delete &window;
+    EXPECT_FALSE(m_boxes.waitFor(1, 1000));
 }
 
 } // namespace

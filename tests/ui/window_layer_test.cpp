@@ -1,3 +1,4 @@
+#include "background_work.h"
 #include "button_ui.h"
 #include "check_box_ui.h"
 #include "combo_ui.h"
@@ -21,7 +22,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -429,6 +432,34 @@ TEST_F(WindowLayerTest, SkinStyleSheetLoadsOnceWithSkinPaths)
     EXPECT_TRUE(
         qApp->styleSheet().contains(QStringLiteral("url(\"" KV_TEST_SKINS "/selected.png\")")));
     EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("primary")));
+}
+
+// A worker's result reaches its receiver only while the receiver lives, and
+// the program's end can wait until every worker has let go of what it held.
+TEST(BackgroundWorkTest, ResultsReachLiveReceiversAndTheEndWaitsForEveryWorker)
+{
+    std::promise<void> gate;
+    const std::shared_future<void> open = gate.get_future().share();
+    const auto held = std::make_shared<int>(0);
+    QObject receiver;
+    auto* goneReceiver = new QObject;
+    QStringList delivered;
+    const auto waitingWork = [&open, &held] {
+        return [open, held] {
+            open.wait();
+            return *held;
+        };
+    };
+    runInBackground(&receiver, waitingWork(), [&](int) { delivered << QStringLiteral("live"); });
+    runInBackground(goneReceiver, waitingWork(), [&](int) { delivered << QStringLiteral("gone"); });
+    delete goneReceiver;
+
+    EXPECT_FALSE(waitForBackgroundWork(std::chrono::milliseconds(50)));
+    gate.set_value();
+    ASSERT_TRUE(waitForBackgroundWork(std::chrono::seconds(10)));
+    EXPECT_EQ(held.use_count(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, QStringList{QStringLiteral("live")});
 }
 
 TEST(MessageBoxTest, WorkerBoxesReachTheHookAndGetTheScriptedAnswer)
