@@ -6,6 +6,7 @@
 #include "local_service.h"
 #include "main_window_session.h"
 #include "option_ui.h"
+#include "shutdown_signals.h"
 #include "sip_agent.h"
 #include "sip_core.h"
 #include "sip_operations.h"
@@ -15,6 +16,8 @@
 #include "tray_icon.h"
 
 #include <QRegularExpression>
+#include <csignal>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -80,6 +83,8 @@ protected:
     {
         return gui::waitUntil([&] { return records(phone).size() == count; }, 15000);
     }
+
+    void endProgramWithCallsUp(const std::function<void(KVUI&)>& end);
 
     KVUI* m_window = nullptr;
     gui::MessageBoxes m_boxes;
@@ -264,6 +269,43 @@ TEST_F(CallsTest, IncomingCallIsAnsweredAndCalledBackFromItsRecord)
     EXPECT_FALSE(agent.waitFor("incoming").empty());
 }
 
+// A caller answered while an own call still rings: the engine cancels
+// ringing calls as it accepts one, so the ringing line is hung up first, with
+// its record, and the answered call goes on.
+TEST_F(CallsTest, AnsweringBesideARingingLineEndsThatLine)
+{
+    KVUI& window = open();
+    SipAgent agent("13800000002", "123456", SipServiceEnvironment::service().sipPort());
+    ASSERT_FALSE(agent.waitFor("registered").empty());
+    dial(QStringLiteral("02000000004")); // rings until hung up
+    ASSERT_TRUE(showsStatus(QStringLiteral("响铃")));
+    agent.command("call 13800000001");
+    ASSERT_TRUE(showsStatus(QStringLiteral("来电..")));
+    EXPECT_EQ(lineButtonTexts().size(), 2);
+
+    gui::click(window, QStringLiteral("answer_btn"));
+    EXPECT_FALSE(agent.waitFor("Connected").empty());
+    EXPECT_TRUE(showsStatus(QStringLiteral("通话中")));
+    EXPECT_EQ(text(QStringLiteral("calledUserName")), QStringLiteral("13800000002"));
+    EXPECT_FALSE(isVisible(QStringLiteral("answer_btn")));
+    EXPECT_EQ(lineButtonTexts().size(), 1);
+    ASSERT_EQ(records().size(), 1);
+    EXPECT_EQ(records().first().phone, QStringLiteral("02000000004"));
+    EXPECT_EQ(records().first().calledType, QStringLiteral("callOut"));
+    EXPECT_EQ(records().first().state, QString()); // as the user's hang-up
+    EXPECT_EQ(records().first().timeLen, QString());
+
+    // The answered call stays up on its own.
+    QTest::qWait(2000);
+    EXPECT_EQ(text(QStringLiteral("callstatus")), QStringLiteral("通话中"));
+    EXPECT_EQ(records().size(), 1);
+    gui::click(window, QStringLiteral("hangupBtn"));
+    EXPECT_FALSE(agent.waitFor("LinphoneCallEnd").empty());
+    ASSERT_EQ(records().size(), 2);
+    EXPECT_EQ(records().last().phone, QStringLiteral("13800000002"));
+    EXPECT_EQ(records().last().state, QStringLiteral("answered"));
+}
+
 TEST_F(CallsTest, SixLinesAndNoFurtherDialButtonFromTheFifth)
 {
     session::recordFile(kDemo).append(
@@ -337,6 +379,81 @@ TEST_F(CallsTest, IncomingLineKeepsEveryCallerWhenItsSlotIsReused)
     EXPECT_EQ(records().last().phone, QStringLiteral("13800000002"));
     EXPECT_EQ(records().last().state, QStringLiteral("missed"));
     EXPECT_FALSE(isVisible(QStringLiteral("showCallInfoLayout")));
+}
+
+// A call answered here that then breaks off with an error was answered: it
+// is recorded so, with its time, and not counted as missed.
+TEST_F(CallsTest, AnsweredCallEndingInAnErrorIsRecordedAnswered)
+{
+    KVUI& window = open();
+    const QString tip = window.trayIcon()->tip();
+    bridgeWrites(6, QStringLiteral("Incoming call sip:13800000002@127.0.0.1"));
+    ASSERT_TRUE(showsStatus(QStringLiteral("来电..")));
+    gui::click(window, QStringLiteral("answer_btn"));
+    bridgeWrites(6, QStringLiteral("Call answered"));
+    QTest::qWait(2200);
+    bridgeWrites(6, QStringLiteral("Call failed"));
+    ASSERT_TRUE(waitForRecords(1));
+    EXPECT_EQ(records().first().state, QStringLiteral("answered"));
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[2-3]秒$")).match(records().first().timeLen).hasMatch())
+        << records().first().timeLen.toStdString();
+    EXPECT_EQ(window.trayIcon()->tip(), tip);
+}
+
+// Ending the program with calls up, by the exit item or by SIGTERM (a
+// desktop logout), hangs every line up as the hang-up button would: the far
+// end hears its end, each record keeps its time, and the service is asked for
+// no balance any more. The engine cannot start again in the same process, so
+// each way runs alone (tests/mainwindow/CMakeLists.txt), not in the main run.
+void CallsTest::endProgramWithCallsUp(const std::function<void(KVUI&)>& end)
+{
+    LocalService& service = SipServiceEnvironment::service();
+    SipAgent agent("13800000002", "123456", service.sipPort(), true);
+    ASSERT_FALSE(agent.waitFor("registered").empty());
+    KVUI& window = open();
+    ASSERT_TRUE(gui::waitUntil([&] { return !text(QStringLiteral("RemainderMoney")).isEmpty(); }));
+    const QString balance = text(QStringLiteral("RemainderMoney"));
+    dial(QStringLiteral("13800000002"));
+    ASSERT_TRUE(showsStatus(QStringLiteral("通话中")));
+    QTest::qWait(2200);
+    dial(QStringLiteral("02000000004")); // rings until hung up
+    ASSERT_TRUE(showsStatus(QStringLiteral("响铃")));
+    ASSERT_TRUE(service.forceResult("/search_balance", "-1"));
+
+    end(window);
+    EXPECT_TRUE(gui::waitUntil([] { return sipCore == nullptr; }));
+    EXPECT_FALSE(agent.waitFor("LinphoneCallEnd").empty());
+    ASSERT_EQ(records().size(), 2);
+    for (const CallRecord& record : records()) {
+        const bool answered = record.phone == QLatin1String("13800000002");
+        EXPECT_EQ(record.state, QString()) << record.phone.toStdString();
+        EXPECT_TRUE(
+            QRegularExpression(answered ? QStringLiteral("^[2-3]秒$") : QStringLiteral("^$"))
+                .match(record.timeLen)
+                .hasMatch())
+            << record.phone.toStdString() << " " << record.timeLen.toStdString();
+    }
+    QTest::qWait(2000); // a balance asked for would be answered meanwhile
+    EXPECT_EQ(text(QStringLiteral("RemainderMoney")), balance);
+    EXPECT_TRUE(service.forceResult("/search_balance", ""));
+}
+
+TEST_F(CallsTest, DISABLED_ExitItemHangsUpEveryCall)
+{
+    endProgramWithCallsUp([this](KVUI& window) {
+        m_boxes.answerNext(MessageAnswer::Yes);
+        window.kelvoxphoneExit();
+    });
+}
+
+TEST_F(CallsTest, DISABLED_ShutdownSignalHangsUpEveryCall)
+{
+    endProgramWithCallsUp([](KVUI&) {
+        deferShutdownSignals();
+        shutdownOnSignals();
+        std::raise(SIGTERM);
+    });
 }
 
 // A call coming in while the window is put away brings it forward; one
