@@ -218,12 +218,13 @@ void KVUI::doCall(const QString& mode)
     // The checks of a typed number mean nothing for a caller.
     if (!incoming && !mayDial(number))
         return;
+    // Redial takes the number even when no line was free for it.
+    m_lastNumber = number;
     const int line = incoming ? kIncomingLine : freeOutgoingLine();
     if (line < 0)
         return;
     m_currentNumber = number;
     m_currentName = name;
-    m_lastNumber = number;
     setUpLine(line, number, name);
 }
 

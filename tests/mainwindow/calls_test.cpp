@@ -308,8 +308,10 @@ TEST_F(CallsTest, AnsweringBesideARingingLineEndsThatLine)
 
 TEST_F(CallsTest, SixLinesAndNoFurtherDialButtonFromTheFifth)
 {
-    session::recordFile(kDemo).append(
-        session::record(QStringLiteral("02000000054"), 1, QStringLiteral("callOut"), {}));
+    for (const auto& [number, index] : {std::pair{"02000000054", 1}, {"02000000064", 2}}) {
+        session::recordFile(kDemo).append(
+            session::record(QString::fromLatin1(number), index, QStringLiteral("callOut"), {}));
+    }
     KVUI& window = open();
     for (const char* number :
          {"02000000004", "02000000014", "02000000024", "02000000034", "02000000044"}) {
@@ -322,12 +324,20 @@ TEST_F(CallsTest, SixLinesAndNoFurtherDialButtonFromTheFifth)
     gui::click(window, QStringLiteral("reCallBtn"));
     EXPECT_EQ(lineButtonTexts().size(), 5);
 
-    // A sixth line from the record list.
+    // A sixth line from the record list; a seventh number finds no line, but
+    // is the one redial takes.
     gui::click(window, QStringLiteral("tab_heade3"));
-    gui::clickRow(session::recordList(window), 0);
-    session::clickInRow(window, 1, QStringLiteral("calledListItemBtn"));
+    session::openEveryNode(window);
+    session::clickInRow(window, session::rowOfRecord(window, 1),
+                        QStringLiteral("calledListItemBtn"));
     EXPECT_EQ(lineButtonTexts().size(), 6);
     EXPECT_EQ(text(QStringLiteral("calledUserName")), QStringLiteral("02000000054"));
+    gui::click(window, QStringLiteral("tab_heade3"));
+    session::openEveryNode(window);
+    session::clickInRow(window, session::rowOfRecord(window, 2),
+                        QStringLiteral("calledListItemBtn"));
+    EXPECT_EQ(lineButtonTexts().size(), 6);
+    gui::click(window, QStringLiteral("tab_heade1"));
 
     // Five buttons left: still no dial button; four: back again.
     gui::click(window, QStringLiteral("hangupBtn"));
@@ -339,6 +349,9 @@ TEST_F(CallsTest, SixLinesAndNoFurtherDialButtonFromTheFifth)
     gui::click(window, QStringLiteral("hangupBtn"));
     EXPECT_EQ(lineButtonTexts().size(), 4);
     EXPECT_TRUE(callEnabled());
+    gui::click(window, QStringLiteral("reCallBtn"));
+    EXPECT_EQ(lineButtonTexts().size(), 5);
+    EXPECT_EQ(text(QStringLiteral("calledUserName")), QStringLiteral("02000000064"));
 }
 
 void bridgeWrites(int slot, const QString& text)
