@@ -218,12 +218,13 @@ void KVUI::doCall(const QString& mode)
     // The checks of a typed number mean nothing for a caller.
     if (!incoming && !mayDial(number))
         return;
+    // Redial takes the number even when no line was free for it.
+    m_lastNumber = number;
     const int line = incoming ? kIncomingLine : freeOutgoingLine();
     if (line < 0)
         return;
     m_currentNumber = number;
     m_currentName = name;
-    m_lastNumber = number;
     setUpLine(line, number, name);
 }
 
@@ -517,12 +518,42 @@ void KVUI::answerIncomingCall()
     CallLine& line = m_callLines[kIncomingLine];
     if (line.number.isEmpty())
         return;
+    endRingingLines();
     line.status = QStringLiteral("通话中");
     line.callType = QStringLiteral("callIn");
+    m_answeredClock[kIncomingLine].start();
     if (m_answerButton)
         m_answerButton->SetVisible(false);
     selectCallLine(kIncomingLine);
     linphoneAcceptCall();
+}
+
+// The engine cancels every own call still ringing as it accepts another one,
+// and no setting keeps them: those lines end first, each as a hang-up would,
+// rather than being ended by the engine behind the user's back.
+void KVUI::endRingingLines()
+{
+    for (int line = 0; line < kOutgoingLines; ++line) {
+        if (!m_callLines[line].number.isEmpty() && linphoneCallRings(line))
+            doHangUp(line, QString());
+    }
+}
+
+// Whatever ends a call, it counts as answered from its answer on.
+bool KVUI::isAnswered(int line) const
+{
+    return m_answeredClock[line].isValid();
+}
+
+// The program's end finishes every line as a hang-up would: the far end is
+// told, the record keeps the duration; the balance is not asked for any more.
+void KVUI::endEveryCall()
+{
+    m_programEnding = true;
+    for (int line = 0; line < kCallLines; ++line) {
+        if (!m_callLines[line].number.isEmpty())
+            doHangUp(line, QString());
+    }
 }
 
 void KVUI::hangUpSelectedLine()
@@ -575,12 +606,11 @@ void KVUI::recordCall(int line, const CallLine& ended, const QString& timeLen,
 {
     QString state = endText;
     if (line == kIncomingLine) {
-        const bool answered =
-            endText == QLatin1String("Call terminated") || ended.status == QStringLiteral("通话中");
+        const bool answered = endText == QLatin1String("Call terminated") || isAnswered(line);
         state = answered ? QStringLiteral("answered") : QStringLiteral("missed");
         if (!answered)
             countMissedCall();
-    } else {
+    } else if (!m_programEnding) {
         updateRemainderMoney(QString());
     }
     appendCallRecord(ended.name, ended.number, timeLen, ended.callType, state, m_callRecordPath,
@@ -675,9 +705,8 @@ void KVUI::actOnStateText(int line, const QString& text)
     if (line == kIncomingLine && isIncomingCallText(text)) {
         // The slot was taken again before the poll saw the last call end.
         if (!callLine.number.isEmpty()) {
-            const bool answered = callLine.status == QStringLiteral("通话中");
-            finishLine(line,
-                       answered ? QStringLiteral("Call terminated") : QStringLiteral("missed"));
+            finishLine(line, isAnswered(line) ? QStringLiteral("Call terminated")
+                                              : QStringLiteral("missed"));
         }
         m_callLines[line].status = QStringLiteral("电话呼入");
         m_incomingStateText = text;

@@ -14,6 +14,7 @@
 #include "service_url.h"
 #include "settings.h"
 #include "shell.h"
+#include "shutdown_signals.h"
 #include "sip_core.h"
 #include "sound_device_keeper.h"
 #include "tab_layout_ui.h"
@@ -89,6 +90,10 @@ void KVUI::Init()
             mainWindow->showHandedNumber();
     });
     showHandedNumber();
+    setShutdownPreparation([] {
+        if (mainWindow)
+            mainWindow->endEveryCall();
+    });
 }
 
 void KVUI::lookUpControls()
@@ -320,6 +325,7 @@ void KVUI::kelvoxphoneExit()
                    QStringLiteral("提示"), MessageButtons::YesNo) != MessageAnswer::Yes) {
         return;
     }
+    endEveryCall();
     m_tray->remove();
     linphoneUninit(0);
     postQuitMessage(0);

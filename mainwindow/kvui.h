@@ -88,6 +88,8 @@ public:
     // selected call record, "4" answer, "5" redial, "6" incoming.
     void doCall(const QString& mode);
     void chacgeLogin();
+    // Hangs up every line before the program ends.
+    void endEveryCall();
     // Takes a number a telephone link handed over into the number field.
     void showHandedNumber();
 
@@ -163,6 +165,8 @@ private:
     void presentIncomingCall(const QString& number, const QString& name);
     void countMissedCall();
     void answerIncomingCall();
+    void endRingingLines();
+    bool isAnswered(int line) const;
     void setUpLine(int line, const QString& number, const QString& name);
     void startLocationLookup(int line, const QString& number);
     QList<COptionUI*> lineButtons() const;
@@ -269,6 +273,7 @@ private:
     // The incoming-call text the poll took for doCall("6").
     QString m_incomingStateText;
     bool m_pollRunning = false;
+    bool m_programEnding = false; // its calls are being finished
     bool m_listensForBridgeState = false;
     // Keys still to send as DTMF, with their line; the first one is on its way.
     QList<std::pair<int, char>> m_pendingDtmf;

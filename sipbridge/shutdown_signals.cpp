@@ -14,6 +14,7 @@ namespace {
 int wakePipe[2] = {-1, -1};
 std::atomic<bool> deferred{false};
 bool watched = false;
+std::function<void()> preparation;
 
 extern "C" void onShutdownSignal(int signalNumber)
 {
@@ -56,6 +57,11 @@ void deferShutdownSignals()
     deferred = true;
 }
 
+void setShutdownPreparation(std::function<void()> prepare)
+{
+    preparation = std::move(prepare);
+}
+
 void shutdownOnSignals()
 {
     if (wakePipe[0] == -1 || watched) {
@@ -67,6 +73,8 @@ void shutdownOnSignals()
         unsigned char signalNumber = 0;
         if (read(wakePipe[0], &signalNumber, 1) == 1) {
             notifier->setEnabled(false);
+            if (preparation)
+                preparation();
             linphoneUninit(signalNumber);
             QCoreApplication::exit(0);
         }

@@ -218,6 +218,27 @@ void linphoneAcceptCall()
     }
 }
 
+bool linphoneCallRings(int slot)
+{
+    if (slot < 0 || slot >= kCallSlotCount || !sipCore) {
+        return false;
+    }
+    std::lock_guard lock(sipLock);
+    LinphoneCall* call = callSlots[size_t(slot)];
+    if (!call) {
+        return false;
+    }
+    switch (linphone_call_get_state(call)) {
+    case LinphoneCallOutgoingInit:
+    case LinphoneCallOutgoingProgress:
+    case LinphoneCallOutgoingRinging:
+    case LinphoneCallOutgoingEarlyMedia:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void linphoneEndCall(int slot)
 {
     if (slot < 0 || slot >= kCallSlotCount || !sipCore) {

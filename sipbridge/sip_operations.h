@@ -21,6 +21,9 @@ bool linphoneIsRegistered();
 void linphoneCall(int slot, const char* number);
 // Answers the call in the incoming slot.
 void linphoneAcceptCall();
+// Whether the slot's own call is still being placed or rings at the far end:
+// the engine cancels such calls when it accepts another one.
+bool linphoneCallRings(int slot);
 // Ends the call of a slot at once.
 void linphoneEndCall(int slot);
 // Sends a dial-pad key ("0"-"9", "*", "#") as a DTMF tone in the slot's call:

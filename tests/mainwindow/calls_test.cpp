@@ -6,6 +6,7 @@
 #include "local_service.h"
 #include "main_window_session.h"
 #include "option_ui.h"
+#include "shutdown_signals.h"
 #include "sip_agent.h"
 #include "sip_core.h"
 #include "sip_operations.h"
@@ -15,6 +16,8 @@
 #include "tray_icon.h"
 
 #include <QRegularExpression>
+#include <csignal>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -80,6 +83,8 @@ protected:
     {
         return gui::waitUntil([&] { return records(phone).size() == count; }, 15000);
     }
+
+    void endProgramWithCallsUp(const std::function<void(KVUI&)>& end);
 
     KVUI* m_window = nullptr;
     gui::MessageBoxes m_boxes;
@@ -264,10 +269,49 @@ TEST_F(CallsTest, IncomingCallIsAnsweredAndCalledBackFromItsRecord)
     EXPECT_FALSE(agent.waitFor("incoming").empty());
 }
 
+// A caller answered while an own call still rings: the engine cancels
+// ringing calls as it accepts one, so the ringing line is hung up first, with
+// its record, and the answered call goes on.
+TEST_F(CallsTest, AnsweringBesideARingingLineEndsThatLine)
+{
+    KVUI& window = open();
+    SipAgent agent("13800000002", "123456", SipServiceEnvironment::service().sipPort());
+    ASSERT_FALSE(agent.waitFor("registered").empty());
+    dial(QStringLiteral("02000000004")); // rings until hung up
+    ASSERT_TRUE(showsStatus(QStringLiteral("响铃")));
+    agent.command("call 13800000001");
+    ASSERT_TRUE(showsStatus(QStringLiteral("来电..")));
+    EXPECT_EQ(lineButtonTexts().size(), 2);
+
+    gui::click(window, QStringLiteral("answer_btn"));
+    EXPECT_FALSE(agent.waitFor("Connected").empty());
+    EXPECT_TRUE(showsStatus(QStringLiteral("通话中")));
+    EXPECT_EQ(text(QStringLiteral("calledUserName")), QStringLiteral("13800000002"));
+    EXPECT_FALSE(isVisible(QStringLiteral("answer_btn")));
+    EXPECT_EQ(lineButtonTexts().size(), 1);
+    ASSERT_EQ(records().size(), 1);
+    EXPECT_EQ(records().first().phone, QStringLiteral("02000000004"));
+    EXPECT_EQ(records().first().calledType, QStringLiteral("callOut"));
+    EXPECT_EQ(records().first().state, QString()); // as the user's hang-up
+    EXPECT_EQ(records().first().timeLen, QString());
+
+    // The answered call stays up on its own.
+    QTest::qWait(2000);
+    EXPECT_EQ(text(QStringLiteral("callstatus")), QStringLiteral("通话中"));
+    EXPECT_EQ(records().size(), 1);
+    gui::click(window, QStringLiteral("hangupBtn"));
+    EXPECT_FALSE(agent.waitFor("LinphoneCallEnd").empty());
+    ASSERT_EQ(records().size(), 2);
+    EXPECT_EQ(records().last().phone, QStringLiteral("13800000002"));
+    EXPECT_EQ(records().last().state, QStringLiteral("answered"));
+}
+
 TEST_F(CallsTest, SixLinesAndNoFurtherDialButtonFromTheFifth)
 {
-    session::recordFile(kDemo).append(
-        session::record(QStringLiteral("02000000054"), 1, QStringLiteral("callOut"), {}));
+    for (const auto& [number, index] : {std::pair{"02000000054", 1}, {"02000000064", 2}}) {
+        session::recordFile(kDemo).append(
+            session::record(QString::fromLatin1(number), index, QStringLiteral("callOut"), {}));
+    }
     KVUI& window = open();
     for (const char* number :
          {"02000000004", "02000000014", "02000000024", "02000000034", "02000000044"}) {
@@ -280,12 +324,20 @@ TEST_F(CallsTest, SixLinesAndNoFurtherDialButtonFromTheFifth)
     gui::click(window, QStringLiteral("reCallBtn"));
     EXPECT_EQ(lineButtonTexts().size(), 5);
 
-    // A sixth line from the record list.
+    // A sixth line from the record list; a seventh number finds no line, but
+    // is the one redial takes.
     gui::click(window, QStringLiteral("tab_heade3"));
-    gui::clickRow(session::recordList(window), 0);
-    session::clickInRow(window, 1, QStringLiteral("calledListItemBtn"));
+    session::openEveryNode(window);
+    session::clickInRow(window, session::rowOfRecord(window, 1),
+                        QStringLiteral("calledListItemBtn"));
     EXPECT_EQ(lineButtonTexts().size(), 6);
     EXPECT_EQ(text(QStringLiteral("calledUserName")), QStringLiteral("02000000054"));
+    gui::click(window, QStringLiteral("tab_heade3"));
+    session::openEveryNode(window);
+    session::clickInRow(window, session::rowOfRecord(window, 2),
+                        QStringLiteral("calledListItemBtn"));
+    EXPECT_EQ(lineButtonTexts().size(), 6);
+    gui::click(window, QStringLiteral("tab_heade1"));
 
     // Five buttons left: still no dial button; four: back again.
     gui::click(window, QStringLiteral("hangupBtn"));
@@ -297,6 +349,9 @@ TEST_F(CallsTest, SixLinesAndNoFurtherDialButtonFromTheFifth)
     gui::click(window, QStringLiteral("hangupBtn"));
     EXPECT_EQ(lineButtonTexts().size(), 4);
     EXPECT_TRUE(callEnabled());
+    gui::click(window, QStringLiteral("reCallBtn"));
+    EXPECT_EQ(lineButtonTexts().size(), 5);
+    EXPECT_EQ(text(QStringLiteral("calledUserName")), QStringLiteral("02000000064"));
 }
 
 void bridgeWrites(int slot, const QString& text)
@@ -337,6 +392,81 @@ TEST_F(CallsTest, IncomingLineKeepsEveryCallerWhenItsSlotIsReused)
     EXPECT_EQ(records().last().phone, QStringLiteral("13800000002"));
     EXPECT_EQ(records().last().state, QStringLiteral("missed"));
     EXPECT_FALSE(isVisible(QStringLiteral("showCallInfoLayout")));
+}
+
+// A call answered here that then breaks off with an error was answered: it
+// is recorded so, with its time, and not counted as missed.
+TEST_F(CallsTest, AnsweredCallEndingInAnErrorIsRecordedAnswered)
+{
+    KVUI& window = open();
+    const QString tip = window.trayIcon()->tip();
+    bridgeWrites(6, QStringLiteral("Incoming call sip:13800000002@127.0.0.1"));
+    ASSERT_TRUE(showsStatus(QStringLiteral("来电..")));
+    gui::click(window, QStringLiteral("answer_btn"));
+    bridgeWrites(6, QStringLiteral("Call answered"));
+    QTest::qWait(2200);
+    bridgeWrites(6, QStringLiteral("Call failed"));
+    ASSERT_TRUE(waitForRecords(1));
+    EXPECT_EQ(records().first().state, QStringLiteral("answered"));
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[2-3]秒$")).match(records().first().timeLen).hasMatch())
+        << records().first().timeLen.toStdString();
+    EXPECT_EQ(window.trayIcon()->tip(), tip);
+}
+
+// Ending the program with calls up, by the exit item or by SIGTERM (a
+// desktop logout), hangs every line up as the hang-up button would: the far
+// end hears its end, each record keeps its time, and the service is asked for
+// no balance any more. The engine cannot start again in the same process, so
+// each way runs alone (tests/mainwindow/CMakeLists.txt), not in the main run.
+void CallsTest::endProgramWithCallsUp(const std::function<void(KVUI&)>& end)
+{
+    LocalService& service = SipServiceEnvironment::service();
+    SipAgent agent("13800000002", "123456", service.sipPort(), true);
+    ASSERT_FALSE(agent.waitFor("registered").empty());
+    KVUI& window = open();
+    ASSERT_TRUE(gui::waitUntil([&] { return !text(QStringLiteral("RemainderMoney")).isEmpty(); }));
+    const QString balance = text(QStringLiteral("RemainderMoney"));
+    dial(QStringLiteral("13800000002"));
+    ASSERT_TRUE(showsStatus(QStringLiteral("通话中")));
+    QTest::qWait(2200);
+    dial(QStringLiteral("02000000004")); // rings until hung up
+    ASSERT_TRUE(showsStatus(QStringLiteral("响铃")));
+    ASSERT_TRUE(service.forceResult("/search_balance", "-1"));
+
+    end(window);
+    EXPECT_TRUE(gui::waitUntil([] { return sipCore == nullptr; }));
+    EXPECT_FALSE(agent.waitFor("LinphoneCallEnd").empty());
+    ASSERT_EQ(records().size(), 2);
+    for (const CallRecord& record : records()) {
+        const bool answered = record.phone == QLatin1String("13800000002");
+        EXPECT_EQ(record.state, QString()) << record.phone.toStdString();
+        EXPECT_TRUE(
+            QRegularExpression(answered ? QStringLiteral("^[2-3]秒$") : QStringLiteral("^$"))
+                .match(record.timeLen)
+                .hasMatch())
+            << record.phone.toStdString() << " " << record.timeLen.toStdString();
+    }
+    QTest::qWait(2000); // a balance asked for would be answered meanwhile
+    EXPECT_EQ(text(QStringLiteral("RemainderMoney")), balance);
+    EXPECT_TRUE(service.forceResult("/search_balance", ""));
+}
+
+TEST_F(CallsTest, DISABLED_ExitItemHangsUpEveryCall)
+{
+    endProgramWithCallsUp([this](KVUI& window) {
+        m_boxes.answerNext(MessageAnswer::Yes);
+        window.kelvoxphoneExit();
+    });
+}
+
+TEST_F(CallsTest, DISABLED_ShutdownSignalHangsUpEveryCall)
+{
+    endProgramWithCallsUp([](KVUI&) {
+        deferShutdownSignals();
+        shutdownOnSignals();
+        std::raise(SIGTERM);
+    });
 }
 
 // A call coming in while the window is put away brings it forward; one
