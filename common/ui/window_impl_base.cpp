@@ -145,8 +145,21 @@ void WindowImplBase::FlashWindow()
 
 void WindowImplBase::keyPressEvent(QKeyEvent* event)
 {
-    if (!OnKeyDown(event))
+    if (!closeByEscape(event) && !OnKeyDown(event))
         QWidget::keyPressEvent(event);
+}
+
+bool WindowImplBase::closeByEscape(const QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier ||
+        !ClosesOnEscape()) {
+        return false;
+    }
+    CControlUI* closeButton = m_paintManager.FindControl(QStringLiteral("closebtn"));
+    if (!closeButton || !closeButton->IsEnabled())
+        return false;
+    m_paintManager.SendNotify(closeButton, QStringLiteral("click"));
+    return true;
 }
 
 // The caption strip drags the window: by the window manager where it can
