@@ -5,6 +5,9 @@
 CCheckBoxUI::CCheckBoxUI(QWidget* parent) : QCheckBox(parent)
 {
     setCursor(Qt::PointingHandCursor);
+    // Focus comes from the keyboard only: a click leaves it where it was,
+    // and the focus mark shows only where the keyboard is.
+    setFocusPolicy(Qt::TabFocus);
     connect(this, &QCheckBox::toggled, this, &CCheckBoxUI::changed);
 }
 

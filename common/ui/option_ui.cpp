@@ -8,6 +8,9 @@ COptionUI::COptionUI(QWidget* parent) : QRadioButton(parent)
 {
     setAutoExclusive(false);
     setCursor(Qt::PointingHandCursor);
+    // Focus comes from the keyboard only: a click leaves it where it was,
+    // and the focus mark shows only where the keyboard is.
+    setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::toggled, this, &COptionUI::changedFromOutside);
 }
 

@@ -3,6 +3,7 @@
 #include "control_ui.h"
 #include "dialog_builder.h"
 #include "skin_paths.h"
+#include "tab_stops.h"
 #include "ui_application.h"
 #include "ui_thread.h"
 
@@ -159,6 +160,23 @@ bool WindowImplBase::closeByEscape(const QKeyEvent* event)
     if (!closeButton || !closeButton->IsEnabled())
         return false;
     m_paintManager.SendNotify(closeButton, QStringLiteral("click"));
+    return true;
+}
+
+bool WindowImplBase::focusNextPrevChild(bool next)
+{
+    const QList<QWidget*> stops = tabStopsInLayoutOrder(this);
+    if (stops.isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    // The stop holding the focus: the focused widget, or the one it is the proxy of.
+    QWidget* focused = focusWidget();
+    while (focused && focused != this && !stops.contains(focused))
+        focused = focused->parentWidget();
+    const int count = static_cast<int>(stops.size());
+    const int current = static_cast<int>(stops.indexOf(focused));
+    const int step = next ? 1 : -1;
+    const int target = current < 0 ? (next ? 0 : count - 1) : (current + step + count) % count;
+    stops.at(target)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

@@ -62,6 +62,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Tab and Shift+Tab go through the controls in the order the window shows
+    // them, round from the last to the first.
+    bool focusNextPrevChild(bool next) override;
 
     CPaintManagerUI m_paintManager;
 

@@ -3,6 +3,7 @@
 #include "account_windows.h"
 #include "gui_test_kit.h"
 #include "kvui.h"
+#include "list_ui.h"
 #include "main_window_session.h"
 #include "option_ui.h"
 #include "tab_layout_ui.h"
@@ -162,6 +163,60 @@ TEST_F(PagesTest, ControlKeysGoRoundTheFourPages)
         EXPECT_EQ(QApplication::focusWidget(), gui::control(*m_window, kTabs[expected])->widget());
     }
 }
+// Tab goes through every control a page shows, in the order the page reads
+// (left to right, then down), round to the first; the control it is on
+// carries a mark that shows.
+TEST_F(PagesTest, TabReachesEveryControlInReadingOrderWithAVisibleMark)
+{
+    const auto placeOf = [&](QWidget* widget) {
+        return QRect(widget->mapTo(m_window, QPoint(0, 0)), widget->size());
+    };
+    ASSERT_TRUE(gui::waitUntil(
+        [&] { return gui::control<CListUI>(*m_window, "Maillist")->GetCount() > 0; }));
+    for (int page : {0, 1, 2}) {
+        gui::click(*m_window, kTabs[page]);
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        QList<QWidget*> walk;
+        for (int step = 0; step < 100; ++step) {
+            pressKeys(Qt::Key_Tab, Qt::NoModifier);
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr) << page;
+            if (!walk.isEmpty() && focused == walk.first())
+                break;
+            walk << focused;
+        }
+
+        QSet<QWidget*> focusable;
+        for (QWidget* widget : m_window->findChildren<QWidget*>()) {
+            if (widget->isVisible() && widget->isEnabled() &&
+                (widget->focusPolicy() & Qt::TabFocus))
+                focusable.insert(widget);
+        }
+        EXPECT_EQ(QSet<QWidget*>(walk.cbegin(), walk.cend()), focusable) << "page " << page;
+
+        for (int stop = 1; stop < walk.size(); ++stop) {
+            const QRect before = placeOf(walk[stop - 1]);
+            const QRect here = placeOf(walk[stop]);
+            const bool sameRow = here.top() < before.bottom() && before.top() < here.bottom();
+            EXPECT_TRUE(sameRow ? here.left() > before.left() : here.top() > before.top())
+                << "page " << page << ": " << walk[stop - 1]->objectName().toStdString() << " then "
+                << walk[stop]->objectName().toStdString();
+        }
+        pressKeys(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), walk.last()) << page;
+
+        for (QWidget* stop : walk) {
+            const QRect area = placeOf(stop).adjusted(-3, -3, 3, 3);
+            stop->setFocus(Qt::TabFocusReason);
+            const QImage marked = m_window->grab(area).toImage();
+            stop->clearFocus();
+            EXPECT_NE(m_window->grab(area).toImage(), marked)
+                << "page " << page << ": " << stop->objectName().toStdString();
+        }
+    }
+}
+
 // Esc closes a dialog as its close button does; the main window, whose close
 // button hides the program, stays.
 TEST_F(PagesTest, EscapeClosesDialogsButNotTheMainWindow)
