@@ -10,6 +10,7 @@
 #include "test_installation.h"
 #include "web_browser_ui.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
@@ -140,6 +141,15 @@ TEST_F(PagesTest, ScreenReaderShowsThePageOfTheTabItActivates)
     }
     EXPECT_EQ(log.count("selectchanged", "tab_heade2"), 4);
     EXPECT_EQ(log.count("click", "tab_heade2"), 4);
+
+    // A screen reader has a name to read for every button, glyph-only ones too.
+    for (auto* button : m_window->findChildren<QAbstractButton*>()) {
+        if (button->isVisible()) {
+            EXPECT_FALSE(
+                QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name).isEmpty())
+                << button->objectName().toStdString();
+        }
+    }
 }
 
 // Ctrl+Tab and Ctrl+PgDown go to the next page, Ctrl+Shift+Tab and Ctrl+PgUp

@@ -402,6 +402,35 @@ TEST_F(WindowLayerTest, ListRowsInsertAtTopAndReportClicks)
     EXPECT_FALSE(rows->SelectItem(0));
 }
 
+// From the keyboard a row is reached with Tab and the arrows; Space acts as a
+// click on it and Enter as a double click.
+TEST_F(WindowLayerTest, ListRowsAnswerTheKeyboardAsTheMouse)
+{
+    gui::control<CTabLayoutUI>(window, "tabs")->SelectItem(1);
+    CListUI* rows = list();
+    for (const char* name : {"李", "王", "张"})
+        rows->AddAt(makeRow(QString::fromUtf8(name), "138"), 0);
+    QWidget* top = rows->GetItemAt(0)->widget();
+    top->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(top, Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), rows->GetItemAt(2)->widget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // the last row stays
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), rows->GetItemAt(1)->widget());
+
+    log.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(rows->GetCurSel(), 1);
+    QStringList heard;
+    for (const auto& entry : log.entries())
+        heard << entry.type + '/' + entry.sender;
+    EXPECT_EQ(heard, (QStringList{"itemselect/Maillist", "itemclick/clistElmentCon",
+                                  "itemactivate/clistElmentCon"}));
+    EXPECT_EQ(log.entries().last().control, rows->GetItemAt(1));
+}
+
 TEST_F(WindowLayerTest, TabsSwitchPages)
 {
     auto* tabs = gui::control<CTabLayoutUI>(window, "tabs");
