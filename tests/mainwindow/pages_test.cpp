@@ -172,7 +172,18 @@ TEST_F(PagesTest, ControlKeysGoRoundTheFourPages)
         EXPECT_EQ(chosenTabs(), QStringList{kTabs[expected]});
         EXPECT_EQ(QApplication::focusWidget(), gui::control(*m_window, kTabs[expected])->widget());
     }
+
+    // The keys work as well from inside the offers page.
+    pressKeys(Qt::Key_PageUp, Qt::ControlModifier);
+    QWidget* offers = gui::control(*m_window, "webs")->widget();
+    QWidget* inside = offers->focusWidget() ? offers->focusWidget() : offers->findChild<QWidget*>();
+    ASSERT_NE(inside, nullptr);
+    inside->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(gui::waitUntil([&] { return offers->isAncestorOf(QApplication::focusWidget()); }));
+    pressKeys(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(page(), 0);
 }
+
 // Tab goes through every control a page shows, in the order the page reads
 // (left to right, then down), round to the first; the control it is on
 // carries a mark that shows.
