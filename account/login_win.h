@@ -27,6 +27,8 @@ public:
     void InitWindow() override;
     void Notify(Notification& msg) override;
     bool OnKeyDown(QKeyEvent* event) override;
+    // Its close button hides the program or ends it: not for a stray Esc.
+    bool ClosesOnEscape() const override { return false; }
 
     // The account to log in differs from the one the SIP engine knows, so
     // the engine registers it anew.

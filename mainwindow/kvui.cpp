@@ -10,6 +10,7 @@
 #include "message_box.h"
 #include "missed_call_counter.h"
 #include "option_ui.h"
+#include "page_keys.h"
 #include "program_version.h"
 #include "service_url.h"
 #include "settings.h"
@@ -70,6 +71,7 @@ void KVUI::Init()
     addContactList();
     lookUpControls();
     addCallRecordList();
+    new PageKeys(*this, QStringLiteral("mainTabs"));
     if (m_hangupButton)
         m_hangupButton->SetEnabled(false);
 

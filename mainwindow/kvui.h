@@ -61,6 +61,8 @@ public:
     void InitWindow() override { Init(); }
     void Notify(Notification& msg) override;
     bool OnKeyDown(QKeyEvent* event) override;
+    // Its close button hides the program or ends it: not for a stray Esc.
+    bool ClosesOnEscape() const override { return false; }
     void OnFinalMessage() override;
 
     // Frame (kvui.cpp).

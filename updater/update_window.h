@@ -26,6 +26,8 @@ public:
     QString GetSkinFile() const override { return QStringLiteral("update.xml"); }
     void InitWindow() override;
     void Notify(Notification& msg) override;
+    // Its close button ends the updater: not for a stray Esc.
+    bool ClosesOnEscape() const override { return false; }
 
     // Asks the worker to stop and waits for it at most `grace`; false when it
     // is still busy (the program then ends without it).

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtPlugin>
+#include <functional>
 
 class QWidget;
 
@@ -16,7 +17,10 @@ public:
     virtual void navigate(QWidget* view, const QString& url) = 0;
     virtual QString url(QWidget* view) const = 0;
     virtual QString title(QWidget* view) const = 0;
+    // Called whenever the process that renders the view's page ends (crashed,
+    // killed, out of memory); the view then shows nothing until it loads again.
+    virtual void onPageProcessEnded(QWidget* view, std::function<void()> handler) = 0;
 };
 
-#define BrowserViewFactory_iid "org.kelvox.BrowserViewFactory/1"
+#define BrowserViewFactory_iid "org.kelvox.BrowserViewFactory/2"
 Q_DECLARE_INTERFACE(BrowserViewFactory, BrowserViewFactory_iid)

@@ -4,8 +4,9 @@
 
 #include <QCheckBox>
 
-// A check box. A click sends "click", then "selectchanged"; so does every
-// change made with SetCheck.
+// A check box. A click sends "click", then "selectchanged"; so does a toggle
+// by an assistive technology. A change made with SetCheck sends
+// "selectchanged" alone.
 class CCheckBoxUI : public QCheckBox, public CControlUI
 {
     Q_OBJECT
@@ -16,8 +17,13 @@ public:
     QWidget* widget() override { return this; }
 
     bool GetCheck() const { return isChecked(); }
-    void SetCheck(bool check) { setChecked(check); }
+    void SetCheck(bool check);
 
 protected:
     void nextCheckState() override;
+
+private:
+    void changed();
+
+    bool m_changingOwnState = false;
 };

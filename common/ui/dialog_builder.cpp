@@ -4,6 +4,7 @@
 #include "skin_loader.h"
 #include "skin_paths.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -47,6 +48,14 @@ void applySkinAttributes(QWidget* widget)
     }
 }
 
+// A button that shows only a glyph is named for screen readers by its tooltip.
+void nameGlyphButton(QWidget* widget)
+{
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    if (button && button->text().isEmpty() && button->accessibleName().isEmpty())
+        button->setAccessibleName(button->toolTip());
+}
+
 } // namespace
 
 CControlUI* CDialogBuilder::Create(const QString& skinFile)
@@ -67,7 +76,9 @@ CControlUI* CDialogBuilder::Create(const QString& skinFile)
     }
     // Parents first, so a child's "pos" lands in its parent's final layout.
     applySkinAttributes(root);
-    for (QWidget* widget : root->findChildren<QWidget*>())
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
         applySkinAttributes(widget);
+        nameGlyphButton(widget);
+    }
     return control;
 }

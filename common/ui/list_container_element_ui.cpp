@@ -2,11 +2,13 @@
 
 #include "list_ui.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 CListContainerElementUI::CListContainerElementUI(QWidget* parent) : CContainerUI(parent)
 {
     setProperty("selected", false);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 CListUI* CListContainerElementUI::GetOwner() const
@@ -35,6 +37,11 @@ void CListContainerElementUI::mousePressEvent(QMouseEvent* event)
         return;
     }
     event->accept();
+    pressed();
+}
+
+void CListContainerElementUI::pressed()
+{
     if (CListUI* list = GetOwner())
         list->rowPressed(this);
     notify(QStringLiteral("itemclick"));
@@ -48,4 +55,43 @@ void CListContainerElementUI::mouseDoubleClickEvent(QMouseEvent* event)
     }
     event->accept();
     notify(QStringLiteral("itemactivate"));
+}
+
+void CListContainerElementUI::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+        pressed();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        notify(QStringLiteral("itemactivate"));
+        break;
+    case Qt::Key_Up:
+        focusNeighbour(-1);
+        break;
+    case Qt::Key_Down:
+        focusNeighbour(1);
+        break;
+    default:
+        CContainerUI::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void CListContainerElementUI::focusNeighbour(int step)
+{
+    CListUI* list = GetOwner();
+    CControlUI* neighbour = list ? list->GetItemAt(GetIndex() + step) : nullptr;
+    if (neighbour && neighbour->IsVisible())
+        neighbour->widget()->setFocus(Qt::TabFocusReason);
+}
+
+// A row reached by the keyboard scrolls into sight.
+void CListContainerElementUI::focusInEvent(QFocusEvent* event)
+{
+    CContainerUI::focusInEvent(event);
+    if (CListUI* list = GetOwner())
+        list->EnsureVisible(GetIndex());
 }

@@ -5,7 +5,9 @@
 class CListUI;
 
 // A row of a list that holds other controls. Clicking it selects it; see
-// CListUI for the notifications.
+// CListUI for the notifications. From the keyboard, Tab reaches each row,
+// Up and Down go to the row above or below, Space acts as a click on the row
+// and Enter as a double click.
 class CListContainerElementUI : public CContainerUI
 {
     Q_OBJECT
@@ -24,7 +26,12 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
+    void pressed();
+    void focusNeighbour(int step);
+
     bool m_expanded = false;
 };

@@ -30,6 +30,8 @@ CListUI::CListUI(QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_scrollArea);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
+    // The rows are what the keyboard reaches, not the area around them.
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_content->setObjectName(QStringLiteral("listContent"));

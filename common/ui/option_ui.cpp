@@ -2,17 +2,23 @@
 
 #include "paint_manager_ui.h"
 
+#include <QScopedValueRollback>
+
 COptionUI::COptionUI(QWidget* parent) : QRadioButton(parent)
 {
     setAutoExclusive(false);
     setCursor(Qt::PointingHandCursor);
+    // Focus comes from the keyboard only: a click leaves it where it was,
+    // and the focus mark shows only where the keyboard is.
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QAbstractButton::toggled, this, &COptionUI::changedFromOutside);
 }
 
 void COptionUI::Selected(bool selected, bool sendNotify)
 {
     if (isChecked() == selected)
         return;
-    setChecked(selected);
+    setCheckedOwn(selected);
     CPaintManagerUI* manager = GetManager();
     if (m_group.isEmpty()) {
         if (sendNotify)
@@ -31,8 +37,30 @@ void COptionUI::Selected(bool selected, bool sendNotify)
 
 void COptionUI::nextCheckState()
 {
+    activate();
+}
+
+void COptionUI::activate()
+{
     notify(QStringLiteral("click"));
     Selected(m_group.isEmpty() ? !isChecked() : true);
+}
+
+// An assistive technology's toggle sets the state directly, past the click
+// (and so past the group and the window). The change is taken back and made
+// again as a click makes it. A skin being built sets its states freely.
+void COptionUI::changedFromOutside(bool checked)
+{
+    if (m_changingOwnState || !GetManager())
+        return;
+    setCheckedOwn(!checked);
+    activate();
+}
+
+void COptionUI::setCheckedOwn(bool checked)
+{
+    const QScopedValueRollback<bool> own(m_changingOwnState, true);
+    setChecked(checked);
 }
 
 bool COptionUI::applyAttribute(const QString& name, const QString& value)

@@ -7,7 +7,8 @@
 // A selectable button. Options sharing a group name in one window are
 // exclusive: clicking selects, and "selectchanged" is sent by the newly
 // selected one. Without a group a click toggles, and "selectchanged" is sent
-// on every change. A click sends "click" first.
+// on every change. A click sends "click" first. The mouse, the Space key and
+// an assistive technology's press or toggle all act as that click.
 class COptionUI : public QRadioButton, public CControlUI
 {
     Q_OBJECT
@@ -27,5 +28,10 @@ protected:
     bool applyAttribute(const QString& name, const QString& value) override;
 
 private:
+    void activate();
+    void changedFromOutside(bool checked);
+    void setCheckedOwn(bool checked);
+
     QString m_group;
+    bool m_changingOwnState = false;
 };

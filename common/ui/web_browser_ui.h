@@ -2,9 +2,12 @@
 
 #include "container_ui.h"
 
+class QWidget;
+
 // An embedded web page. The web engine is loaded (from the browser plugin)
 // when the first page is to be shown: NavigateUrl, or showing the control with
-// automatic navigation to its home page.
+// automatic navigation to its home page. When the engine's page process ends,
+// the control shows a short notice with "重新加载" in place of the page.
 class CWebBrowserUI : public CContainerUI
 {
     Q_OBJECT
@@ -30,7 +33,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void createView();
+    void showPageEnded();
+    void reload();
+
     QString m_homePage;
+    QString m_lastUrl;
     bool m_autoNavigation = false;
     QWidget* m_view = nullptr;
+    QWidget* m_pageEnded = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "control_ui.h"
 #include "dialog_builder.h"
 #include "skin_paths.h"
+#include "tab_stops.h"
 #include "ui_application.h"
 #include "ui_thread.h"
 
@@ -145,8 +146,38 @@ void WindowImplBase::FlashWindow()
 
 void WindowImplBase::keyPressEvent(QKeyEvent* event)
 {
-    if (!OnKeyDown(event))
+    if (!closeByEscape(event) && !OnKeyDown(event))
         QWidget::keyPressEvent(event);
+}
+
+bool WindowImplBase::closeByEscape(const QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier ||
+        !ClosesOnEscape()) {
+        return false;
+    }
+    CControlUI* closeButton = m_paintManager.FindControl(QStringLiteral("closebtn"));
+    if (!closeButton || !closeButton->IsEnabled())
+        return false;
+    m_paintManager.SendNotify(closeButton, QStringLiteral("click"));
+    return true;
+}
+
+bool WindowImplBase::focusNextPrevChild(bool next)
+{
+    const QList<QWidget*> stops = tabStopsInLayoutOrder(this);
+    if (stops.isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    // The stop holding the focus: the focused widget, or the one it is the proxy of.
+    QWidget* focused = focusWidget();
+    while (focused && focused != this && !stops.contains(focused))
+        focused = focused->parentWidget();
+    const int count = static_cast<int>(stops.size());
+    const int current = static_cast<int>(stops.indexOf(focused));
+    const int step = next ? 1 : -1;
+    const int target = current < 0 ? (next ? 0 : count - 1) : (current + step + count) % count;
+    stops.at(target)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 // The caption strip drags the window: by the window manager where it can

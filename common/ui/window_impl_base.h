@@ -25,6 +25,9 @@ public:
     virtual void Notify(Notification& msg);
     // A key that no control took; return true when handled.
     virtual bool OnKeyDown(QKeyEvent* event);
+    // Whether Esc acts as the skin's close button. Windows whose close button
+    // ends or hides the program say no.
+    virtual bool ClosesOnEscape() const { return true; }
     // Called after the window was closed. The object itself stays alive.
     virtual void OnFinalMessage() {}
 
@@ -59,11 +62,15 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Tab and Shift+Tab go through the controls in the order the window shows
+    // them, round from the last to the first.
+    bool focusNextPrevChild(bool next) override;
 
     CPaintManagerUI m_paintManager;
 
 private:
     void showStateButtons(bool maximized);
+    bool closeByEscape(const QKeyEvent* event);
 
     int m_captionHeight = 0;
     bool m_closing = false;

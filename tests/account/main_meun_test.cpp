@@ -316,8 +316,7 @@ TEST_F(MenuTest, MenuBelongsToTheMainWindowOpensOnceAndShowsTheAccount)
         EXPECT_EQ(gui::control(*menu, name)->GetText(), text) << name;
     EXPECT_FALSE(balance.validate.isEmpty());
 
-    // Escape does not close it; a second click opens no second menu.
-    gui::pressKey(*menu, QString(), Qt::Key_Escape);
+    // A second click opens no second menu.
     gui::click(*window, QStringLiteral("mainuneuBtn"));
     EXPECT_EQ(openMenus(), 1);
 

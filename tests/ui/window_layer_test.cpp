@@ -10,6 +10,7 @@
 #include "list_ui.h"
 #include "message_box.h"
 #include "option_ui.h"
+#include "page_keys.h"
 #include "progress_ui.h"
 #include "rich_edit_ui.h"
 #include "tab_layout_ui.h"
@@ -17,6 +18,7 @@
 #include "text_ui.h"
 #include "web_browser_ui.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLayout>
 #include <QMessageBox>
@@ -245,6 +247,106 @@ TEST_F(WindowLayerTest, CheckBoxReportsItsState)
     EXPECT_EQ(log.count("selectchanged", "check_pwd"), 2);
 }
 
+// However a user activates a control (mouse, Space, a screen reader's press or
+// toggle), the control ends in the state a click gives and the window hears
+// what a click sends.
+TEST_F(WindowLayerTest, EveryWayOfActivatingActsAsTheClick)
+{
+    const auto accessibleAction = [](const QString& action) {
+        return [action](CControlUI* control) {
+            QAccessibleInterface* accessible =
+                QAccessible::queryAccessibleInterface(control->widget());
+            ASSERT_NE(accessible, nullptr);
+            ASSERT_NE(accessible->actionInterface(), nullptr);
+            accessible->actionInterface()->doAction(action);
+        };
+    };
+    const std::pair<const char*, std::function<void(CControlUI*)>> activations[] = {
+        {"mouse", [&](CControlUI* control) { gui::click(window, control->GetName()); }},
+        {"Space",
+         [](CControlUI* control) {
+             control->widget()->setFocus();
+             QTest::keyClick(control->widget(), Qt::Key_Space);
+         }},
+        {"press action", accessibleAction(QAccessibleActionInterface::pressAction())},
+        {"toggle action", accessibleAction(QAccessibleActionInterface::toggleAction())},
+    };
+    struct Case
+    {
+        const char* control;
+        QStringList heard;
+        bool selectedAfter;
+    };
+    const Case cases[] = {
+        {"opt_a", {"click/opt_a", "selectchanged/opt_a"}, true},
+        {"opt_b", {"click/opt_b"}, true}, // the selected option of its group
+        {"solo", {"click/solo", "selectchanged/solo"}, true},
+        {"check_pwd", {"click/check_pwd", "selectchanged/check_pwd"}, true},
+    };
+    auto* optionB = gui::control<COptionUI>(window, "opt_b");
+    for (const auto& [how, activate] : activations) {
+        for (const Case& test : cases) {
+            optionB->Selected(true, false);
+            gui::control<COptionUI>(window, "solo")->Selected(false, false);
+            gui::control<CCheckBoxUI>(window, "check_pwd")->SetCheck(false);
+            log.clear();
+            CControlUI* control = gui::control(window, test.control);
+            activate(control);
+            // A press is an animated click: it lands a moment later.
+            EXPECT_TRUE(gui::waitUntil([&] { return log.entries().size() >= test.heard.size(); }))
+                << how << " " << test.control;
+            QTest::qWait(20);
+            QStringList heard;
+            for (const auto& entry : log.entries())
+                heard << entry.type + '/' + entry.sender;
+            EXPECT_EQ(heard, test.heard) << how << " " << test.control;
+            const auto* button = qobject_cast<QAbstractButton*>(control->widget());
+            EXPECT_EQ(button->isChecked(), test.selectedAfter) << how << " " << test.control;
+            if (QLatin1String(test.control).startsWith(QLatin1String("opt_"))) {
+                EXPECT_EQ(optionB->IsSelected(), test.control == std::string("opt_b")) << how;
+            }
+        }
+    }
+}
+
+// Ctrl+Tab and Ctrl+PgDown go to the next option of the group, Ctrl+Shift+Tab
+// and Ctrl+PgUp to the one before, round from the last to the first and back.
+TEST_F(WindowLayerTest, PageKeysChooseTheNextOrPreviousOptionAsAClick)
+{
+    new PageKeys(window, QStringLiteral("tabheads"));
+    gui::control(window, "user")->SetFocus();
+    const std::pair<std::pair<int, Qt::KeyboardModifiers>, const char*> steps[] = {
+        {{Qt::Key_Tab, Qt::ControlModifier}, "tab_heade2"},
+        {{Qt::Key_PageDown, Qt::ControlModifier}, "tab_heade3"},
+        {{Qt::Key_Tab, Qt::ControlModifier}, "tab_heade1"},
+        {{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier}, "tab_heade3"},
+        {{Qt::Key_PageUp, Qt::ControlModifier}, "tab_heade2"},
+        {{Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier}, "tab_heade1"},
+    };
+    for (const auto& [key, chosen] : steps) {
+        log.clear();
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(key.first),
+                            QString(), key.second);
+        EXPECT_TRUE(gui::control<COptionUI>(window, chosen)->IsSelected()) << chosen;
+        EXPECT_EQ(QApplication::focusWidget(), gui::control(window, chosen)->widget()) << chosen;
+        ASSERT_EQ(log.entries().size(), 2) << chosen;
+        EXPECT_EQ(log.entries()[0].type + '/' + log.entries()[0].sender,
+                  QLatin1String("click/") + chosen);
+        EXPECT_EQ(log.entries()[1].type, QStringLiteral("selectchanged"));
+    }
+}
+
+// Esc acts as the close button, wherever the focus is.
+TEST_F(WindowLayerTest, EscapeActsAsTheCloseButton)
+{
+    for (const char* focused : {"user", "login_btn", "sortCombo"}) {
+        log.clear();
+        gui::pressKey(window, focused, Qt::Key_Escape);
+        EXPECT_EQ(log.count("click", "closebtn"), 1) << focused;
+    }
+    EXPECT_TRUE(window.keys.isEmpty());
+}
+
 TEST_F(WindowLayerTest, ListRowsInsertAtTopAndReportClicks)
 {
     gui::control<CTabLayoutUI>(window, "tabs")->SelectItem(1);
@@ -301,6 +403,35 @@ TEST_F(WindowLayerTest, ListRowsInsertAtTopAndReportClicks)
     EXPECT_EQ(rows->GetCount(), 0);
     EXPECT_EQ(rows->GetCurSel(), -1);
     EXPECT_FALSE(rows->SelectItem(0));
+}
+
+// From the keyboard a row is reached with Tab and the arrows; Space acts as a
+// click on it and Enter as a double click.
+TEST_F(WindowLayerTest, ListRowsAnswerTheKeyboardAsTheMouse)
+{
+    gui::control<CTabLayoutUI>(window, "tabs")->SelectItem(1);
+    CListUI* rows = list();
+    for (const char* name : {"李", "王", "张"})
+        rows->AddAt(makeRow(QString::fromUtf8(name), "138"), 0);
+    QWidget* top = rows->GetItemAt(0)->widget();
+    top->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(top, Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), rows->GetItemAt(2)->widget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // the last row stays
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), rows->GetItemAt(1)->widget());
+
+    log.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(rows->GetCurSel(), 1);
+    QStringList heard;
+    for (const auto& entry : log.entries())
+        heard << entry.type + '/' + entry.sender;
+    EXPECT_EQ(heard, (QStringList{"itemselect/Maillist", "itemclick/clistElmentCon",
+                                  "itemactivate/clistElmentCon"}));
+    EXPECT_EQ(log.entries().last().control, rows->GetItemAt(1));
 }
 
 TEST_F(WindowLayerTest, TabsSwitchPages)

@@ -4,9 +4,24 @@
 #include <QQuickWindow>
 #include <QUrl>
 #include <QWebEngineView>
+#include <unistd.h>
+
+namespace {
+
+// The engine refuses to start its sandbox for root and then ends the whole
+// process. Run as root (a container, a test machine) the pages go without
+// that sandbox; every other user keeps it.
+void allowRootWithoutSandbox()
+{
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+} // namespace
 
 BrowserPlugin::BrowserPlugin()
 {
+    allowRootWithoutSandbox();
     // The engine starts after the application, so it cannot share an OpenGL
     // context: render pages on the CPU, keep Mesa out, and silence the start-up
     // log line whose writing crashes Qt 6.4 without a shared context.
@@ -35,4 +50,11 @@ QString BrowserPlugin::url(QWidget* view) const
 QString BrowserPlugin::title(QWidget* view) const
 {
     return static_cast<QWebEngineView*>(view)->title();
+}
+
+void BrowserPlugin::onPageProcessEnded(QWidget* view, std::function<void()> handler)
+{
+    QWebEnginePage* page = static_cast<QWebEngineView*>(view)->page();
+    QObject::connect(page, &QWebEnginePage::renderProcessTerminated, view,
+                     [handler = std::move(handler)] { handler(); });
 }

@@ -18,4 +18,5 @@ public:
     void navigate(QWidget* view, const QString& url) override;
     QString url(QWidget* view) const override;
     QString title(QWidget* view) const override;
+    void onPageProcessEnded(QWidget* view, std::function<void()> handler) override;
 };
