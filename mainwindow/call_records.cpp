@@ -169,7 +169,7 @@ void KVUI::addCallRecordList()
         sortBar->SetAttribute(QStringLiteral("name"), QStringLiteral("showCallSortLayout"));
         sortBar->SetAttribute(QStringLiteral("float"), QStringLiteral("true"));
         sortBar->SetAttribute(QStringLiteral("pos"), QStringLiteral("0,0,278,30"));
-        sortBar->SetAttribute(QStringLiteral("bkcolor"), QStringLiteral("#ffa0c0ff"));
+        sortBar->SetAttribute(QStringLiteral("bkcolor"), QStringLiteral("#eaf6f6"));
         holder->Add(sortBar);
     }
     m_sortCombo = m_paintManager.FindControl(QStringLiteral("sortCombo"));

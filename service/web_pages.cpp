@@ -42,16 +42,18 @@ std::string page(const std::string& title, const std::string& body)
 <title>)" + title +
            R"( - Kelvox网络电话</title>
 <style>
-body{margin:0;font-family:"Noto Sans CJK SC","WenQuanYi Micro Hei",sans-serif;color:#333;background:#fff;font-size:14px}
-header{background:#3d5535;color:#fff;padding:10px 16px;font-size:16px}
-header a{color:#fff;text-decoration:none}
-main{padding:12px 16px;line-height:1.7}
+body{margin:0;font-family:"Noto Sans CJK SC","WenQuanYi Micro Hei",sans-serif;color:#3d5535;background:#ffffff;font-size:14px}
+header{background:#146966;color:#ffffff;padding:10px 12px;font-size:16px}
+header a{color:#ffffff;text-decoration:none}
+main{padding:12px;line-height:1.7}
 h1{color:#339999;font-size:18px;margin:4px 0 10px}
-table{border-collapse:collapse;width:100%}
-th,td{border-bottom:1px solid #ddd;padding:4px 6px;text-align:left}
-th{color:#009999}
+a{color:#009999}
+table{display:block;max-width:100%;overflow-x:auto;border-collapse:collapse}
+th,td{border-bottom:1px solid #e3ecec;padding:4px 6px;text-align:left;white-space:nowrap}
+th{color:#009999;background:#eaf6f6}
 .note{color:#808080;font-size:12px}
-.button{display:inline-block;background:#009999;color:#fff;padding:6px 18px;border-radius:3px;text-decoration:none}
+.button{display:inline-block;background:#009999;color:#ffffff;padding:6px 18px;border-radius:4px;text-decoration:none}
+.button:hover{background:#00a8a8}
 </style></head><body>
 <header><a href="/">Kelvox网络电话</a></header>
 <main><h1>)" +
