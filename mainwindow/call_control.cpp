@@ -491,12 +491,15 @@ void KVUI::showCallQuality()
     }
 }
 
+// The advertisement makes way before the panel shows: showing a control lays
+// the window out at once, and both together would not fit, so the window
+// would grow.
 void KVUI::showCallPanel()
 {
-    m_calledTimerContainer->SetVisible(true);
-    m_showCallInfoLayout->SetVisible(true);
     if (m_adLayout)
         m_adLayout->SetVisible(false);
+    m_calledTimerContainer->SetVisible(true);
+    m_showCallInfoLayout->SetVisible(true);
     if (m_tabHead1)
         m_tabHead1->Selected(true, false);
     showTab(0);

@@ -360,6 +360,40 @@ void bridgeWrites(int slot, const QString& text)
     callStateText[size_t(slot)] = text;
 }
 
+// The window keeps the size it was made with under the user's pointer while
+// the account's texts arrive and the call panel, the answer button and line
+// buttons come and go; every line button shows its whole text.
+TEST_F(CallsTest, MainWindowKeepsItsSizeThroughCallsOnTwoLines)
+{
+    KVUI& window = open();
+    const QSize atRest(300, 550);
+    const auto sizeAfterLayout = [&] {
+        QTest::qWait(100); // layouts settle in posted events
+        return window.size();
+    };
+    ASSERT_TRUE(gui::waitUntil([&] { return !text(QStringLiteral("packageLayout")).isEmpty(); }));
+    EXPECT_EQ(sizeAfterLayout(), atRest) << "account shown";
+    bridgeWrites(6, QStringLiteral("Incoming call sip:13800000002@127.0.0.1"));
+    ASSERT_TRUE(showsStatus(QStringLiteral("来电..")));
+    EXPECT_EQ(sizeAfterLayout(), atRest) << "incoming call";
+    gui::click(window, QStringLiteral("answer_btn"));
+    dial(QStringLiteral("02000000004")); // rings until hung up
+    ASSERT_TRUE(showsStatus(QStringLiteral("响铃")));
+    EXPECT_EQ(sizeAfterLayout(), atRest) << "two lines";
+    const QList<COptionUI*> buttons =
+        window.paintManager().GetOptionGroup(QStringLiteral("callingoption"));
+    ASSERT_EQ(buttons.size(), 2);
+    for (COptionUI* button : buttons) {
+        const QSize needed = button->sizeHint();
+        EXPECT_LE(needed.width(), button->width()) << button->GetText().toStdString();
+        EXPECT_LE(needed.height(), button->height()) << button->GetText().toStdString();
+    }
+    gui::click(window, QStringLiteral("hangupBtn"));
+    gui::click(window, QStringLiteral("hangupBtn"));
+    ASSERT_FALSE(isVisible(QStringLiteral("showCallInfoLayout")));
+    EXPECT_EQ(sizeAfterLayout(), atRest) << "after the calls";
+}
+
 // The incoming line fed as the bridge writes it: a hidden caller, and the
 // slot taken by a new caller before the poll saw the last call end.
 TEST_F(CallsTest, IncomingLineKeepsEveryCallerWhenItsSlotIsReused)

@@ -5,6 +5,7 @@
 #include "notification.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <mutex>
@@ -17,6 +18,11 @@ class WindowImplBase;
 inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QSize& size, std::ostream* out)
+{
+    *out << size.width() << 'x' << size.height();
 }
 
 // Drives windows the way a user does, by control name, for GUI tests under
