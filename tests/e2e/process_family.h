@@ -7,10 +7,10 @@
 #include <vector>
 
 // A program started as the desktop starts it: in a folder of its own, with
-// the environment given and a session bus of its own, its output (and that of everything it starts) in a
-// log file. Each process of the family carries a tag in its environment, so
-// the programs that it starts detached are found too. Whatever of the family
-// still runs is killed when the object goes, also when the test failed.
+// the environment given and a session bus of its own, its output (and that of everything it starts)
+// in a log file. Each process of the family carries a tag in its environment, so the programs that
+// it starts detached are found too. Whatever of the family still runs is killed when the object
+// goes, also when the test failed.
 class ProcessFamily
 {
 public:
