@@ -37,11 +37,6 @@ void COptionUI::Selected(bool selected, bool sendNotify)
 
 void COptionUI::nextCheckState()
 {
-    activate();
-}
-
-void COptionUI::activate()
-{
     notify(QStringLiteral("click"));
     Selected(m_group.isEmpty() ? !isChecked() : true);
 }
@@ -54,7 +49,7 @@ void COptionUI::changedFromOutside(bool checked)
     if (m_changingOwnState || !GetManager())
         return;
     setCheckedOwn(!checked);
-    activate();
+    nextCheckState();
 }
 
 void COptionUI::setCheckedOwn(bool checked)

@@ -28,7 +28,6 @@ protected:
     bool applyAttribute(const QString& name, const QString& value) override;
 
 private:
-    void activate();
     void changedFromOutside(bool checked);
     void setCheckedOwn(bool checked);
 
