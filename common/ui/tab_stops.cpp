@@ -7,8 +7,6 @@
 
 namespace {
 
-void appendLayoutWidgets(QLayout* layout, QList<QWidget*>& widgets);
-
 // A grid's items by row, then by column, whatever order they were added in.
 QList<int> itemOrder(QLayout* layout)
 {
